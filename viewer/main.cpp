@@ -1,0 +1,25 @@
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
+
+#include "qumbel.h"
+
+int main(int argc, char *argv[])
+{
+    // Whole scale factors only, so the pictures stay pixel-sharp.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Qumbel"));
+    QApplication::setApplicationVersion(QStringLiteral("1.00"));
+
+    try {
+        qumbel::Qumbel window;
+        window.show();
+        return QApplication::exec();
+    } catch (const qumbel::RunTimeFailure &failure) {
+        std::fprintf(stderr, "qumbel: run-time failure: %s\n", failure.what());
+        QMessageBox::critical(nullptr, QStringLiteral("Qumbel"),
+                              QStringLiteral("Run-time failure: %1").arg(QString::fromUtf8(failure.what())));
+        return 1;
+    }
+}

@@ -1,0 +1,227 @@
+#include "qumbel.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <qdrawutil.h>
+
+#include "design.h"
+
+namespace qumbel {
+
+namespace {
+
+constexpr int edge = design.picture1EdgePixels;
+
+}  // namespace
+
+PictureSurface::PictureSurface(Qumbel &form) : QWidget(&form), form_(form)
+{
+    setGeometry(0, 0, picture1OuterPixels.width, picture1OuterPixels.height);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+}
+
+void PictureSurface::setShown(bool shown)
+{
+    // Hiding only stops the painting: the surface keeps the focus and its
+    // input, so Esc still ends the program while the pictures are loading.
+    if (shown_ != shown) {
+        shown_ = shown;
+        update();
+    }
+}
+
+void PictureSurface::setPicture(const PictureRef &picture)
+{
+    auto qtPicture = std::dynamic_pointer_cast<const QtPicture>(picture);
+    if (!qtPicture)
+        throw RunTimeFailure("Picture1 refused a picture that is not one of the program's own");
+    picture_ = std::move(qtPicture);
+    update();
+}
+
+void PictureSurface::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (!shown_) {
+        painter.fillRect(rect(), form_.palette().window());
+        return;
+    }
+    const QRect inner = rect().adjusted(edge, edge, -edge, -edge);
+    painter.fillRect(inner, palette().button());
+    if (picture_)
+        painter.drawImage(inner.topLeft(), picture_->image);
+    qDrawWinPanel(&painter, rect(), palette(), /*sunken=*/true);
+}
+
+bool PictureSurface::overInnerArea(QPointF pos) const
+{
+    const double px = std::floor(pos.x()) - edge;
+    const double py = std::floor(pos.y()) - edge;
+    return px >= 0 && py >= 0 && px < picture1InnerPixels.width && py < picture1InnerPixels.height;
+}
+
+std::optional<QPointF> PictureSurface::scalePosition(QPointF pos, bool buttonHeldFromInside) const
+{
+    if (!buttonHeldFromInside && !overInnerArea(pos))
+        return std::nullopt;
+    const double px = std::floor(pos.x()) - edge;
+    const double py = std::floor(pos.y()) - edge;
+    const float x = float(px * design.picture1ScaleWidth / picture1InnerPixels.width);
+    const float y = float(py * design.picture1ScaleHeight / picture1InnerPixels.height);
+    return QPointF(x, y);
+}
+
+void PictureSurface::keyPressEvent(QKeyEvent *event)
+{
+    // One KeyPress for each typed character, held-key repeats included;
+    // keys that type nothing raise none.
+    const QString text = event->text();
+    for (QChar character : text) {
+        int16_t KeyAscii = static_cast<int16_t>(character.unicode());
+        form_.dispatch([&](Viewer &v) { v.Picture1_KeyPress(KeyAscii); });
+    }
+}
+
+bool PictureSurface::focusNextPrevChild(bool)
+{
+    return false;  // Tab types a character here; there is nowhere to move the focus
+}
+
+void PictureSurface::mousePressEvent(QMouseEvent *event)
+{
+    if (!overInnerArea(event->position()))
+        return;
+    heldFromInside_ = true;
+    if (event->button() == Qt::LeftButton)
+        leftPressedInside_ = true;
+}
+
+void PictureSurface::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click: it ends in DblClick, not in a Click.
+    if (!overInnerArea(event->position()))
+        return;
+    heldFromInside_ = true;
+    if (event->button() == Qt::LeftButton)
+        form_.dispatch([](Viewer &v) { v.Picture1_DblClick(); });
+}
+
+void PictureSurface::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = event->button() == Qt::LeftButton && leftPressedInside_
+                       && overInnerArea(event->position());
+    if (event->button() == Qt::LeftButton)
+        leftPressedInside_ = false;
+    if (event->buttons() == Qt::NoButton)
+        heldFromInside_ = false;
+    if (click)
+        form_.dispatch([](Viewer &v) { v.Picture1_Click(); });
+}
+
+void PictureSurface::mouseMoveEvent(QMouseEvent *event)
+{
+    const auto xy = scalePosition(event->position(), heldFromInside_ && event->buttons() != Qt::NoButton);
+    if (!xy)
+        return;
+    const auto button = static_cast<int16_t>(event->buttons().toInt() & 7);
+    const auto shift = static_cast<int16_t>((event->modifiers().toInt() >> 25) & 7);
+    const float X = float(xy->x());
+    const float Y = float(xy->y());
+    form_.dispatch([&](Viewer &v) { v.Picture1_MouseMove(button, shift, X, Y); });
+}
+
+Qumbel::Qumbel() : Qumbel(loadImage1()) {}
+
+Qumbel::Qumbel(Image1Array pictures)
+    : Image1_(std::move(pictures)), viewer_(*this), picture1_(new PictureSurface(*this))
+{
+    setWindowTitle(QString::fromUtf8(design.title));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(clientPixels.width, clientPixels.height);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    picture1_->setFocus();
+
+    timer1_.setTimerType(Qt::PreciseTimer);
+    connect(&timer1_, &QTimer::timeout, this, [this] { dispatch([](Viewer &v) { v.Timer1_Timer(); }); });
+    timer1_.start(design.timer1Interval);
+}
+
+bool Qumbel::event(QEvent *event)
+{
+    // Activate comes once, when the window first becomes active; a window
+    // that X never activates gets it on its first exposure instead.
+    const QEvent::Type type = event->type();
+    if (!activateRaised_ && (type == QEvent::WindowActivate || type == QEvent::Paint))
+        raiseActivate();
+    return QWidget::event(event);
+}
+
+void Qumbel::raiseActivate()
+{
+    activateRaised_ = true;
+    // Run from the event loop, not from inside the event that raised it.
+    QMetaObject::invokeMethod(
+        this, [this] { dispatch([](Viewer &v) { v.Form_Activate(); }); }, Qt::QueuedConnection);
+}
+
+void Qumbel::dispatch(const std::function<void(Viewer &)> &handler)
+{
+    try {
+        handler(viewer_);
+    } catch (const RunTimeFailure &failure) {
+        reportFailure(failure.what());
+    }
+}
+
+void Qumbel::reportFailure(const char *what)
+{
+    timer1_.stop();
+    std::fprintf(stderr, "qumbel: run-time failure: %s\n", what);
+    std::fflush(stderr);
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QMessageBox::critical(nullptr, QStringLiteral("Qumbel"),
+                              QStringLiteral("Run-time failure: %1").arg(QString::fromUtf8(what)));
+    std::_Exit(EXIT_FAILURE);
+}
+
+void Qumbel::setPicture1Visible(bool visible) { picture1_->setShown(visible); }
+
+void Qumbel::setPicture1Picture(const PictureRef &picture) { picture1_->setPicture(picture); }
+
+PictureRef Qumbel::image1Picture(int16_t index)
+{
+    if (index < 0 || index >= int(Image1_.size()))
+        throw RunTimeFailure("Image1 has no element " + std::to_string(index));
+    return Image1_[index];
+}
+
+void Qumbel::setTimer1Interval(int32_t milliseconds)
+{
+    // A period of 0 or less stops the ticks until a positive one comes.
+    // The value in force leaves the wait alone: restarting it on every move
+    // would starve the timer while moves come faster than the period.
+    if (milliseconds <= 0)
+        timer1_.stop();
+    else if (!timer1_.isActive() || timer1_.interval() != milliseconds)
+        timer1_.start(milliseconds);
+}
+
+void Qumbel::yieldToEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void Qumbel::endProgram()
+{
+    std::fflush(nullptr);
+    std::_Exit(EXIT_SUCCESS);
+}
+
+}  // namespace qumbel

@@ -1,0 +1,87 @@
+// The window Qumbel: carries out the runtime operations with Qt and binds
+// the six events to the handlers of Viewer. No handler logic lives here.
+#pragma once
+
+#include <QPointF>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "pictures.h"
+#include "runtime.h"
+#include "viewer.h"
+
+namespace qumbel {
+
+class Qumbel;
+
+// Picture1: shows one picture inside a 2-pixel sunken edge, and turns the
+// pointer into X, Y of its user scale.
+class PictureSurface final : public QWidget {
+public:
+    explicit PictureSurface(Qumbel &form);
+
+    void setShown(bool shown);
+    void setPicture(const PictureRef &picture);
+    bool isShown() const { return shown_; }
+    const QtPicture *picture() const { return picture_.get(); }
+
+    // X, Y for a pointer at pos in the surface's own pixel coordinates, or
+    // nothing where the surface raises no event (over its edge).
+    std::optional<QPointF> scalePosition(QPointF pos, bool buttonHeldFromInside) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    bool overInnerArea(QPointF pos) const;
+
+    Qumbel &form_;
+    bool shown_ = true;
+    std::shared_ptr<const QtPicture> picture_;
+    bool heldFromInside_ = false;     // a button pressed over the inner area is down
+    bool leftPressedInside_ = false;  // the left press that may end in a Click
+};
+
+class Qumbel final : public QWidget, private Runtime {
+public:
+    Qumbel();
+    Qumbel(Image1Array pictures);
+
+    PictureSurface &Picture1() { return *picture1_; }
+    QTimer &Timer1() { return timer1_; }
+    Viewer &viewer() { return viewer_; }
+
+    // Runs one handler; a run-time failure inside it is reported and ends
+    // the program.
+    void dispatch(const std::function<void(Viewer &)> &handler);
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void setPicture1Visible(bool visible) override;
+    void setPicture1Picture(const PictureRef &picture) override;
+    PictureRef image1Picture(int16_t index) override;
+    void setTimer1Interval(int32_t milliseconds) override;
+    void yieldToEvents() override;
+    [[noreturn]] void endProgram() override;
+
+    [[noreturn]] void reportFailure(const char *what);
+    void raiseActivate();
+
+    Image1Array Image1_;
+    Viewer viewer_;
+    PictureSurface *picture1_;
+    QTimer timer1_;
+    bool activateRaised_ = false;
+};
+
+}  // namespace qumbel

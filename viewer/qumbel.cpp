@@ -147,8 +147,7 @@ Qumbel::Qumbel(Image1Array pictures)
     setWindowTitle(QString::fromUtf8(design.title));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(clientPixels.width, clientPixels.height);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen();
     picture1_->setFocus();
 
     timer1_.setTimerType(Qt::PreciseTimer);
@@ -156,13 +155,27 @@ Qumbel::Qumbel(Image1Array pictures)
     timer1_.start(design.timer1Interval);
 }
 
+void Qumbel::centreOnScreen()
+{
+    // Before the window manager has framed the window its frame is unknown
+    // and the client area is centred; once framed, the frame is.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect frame = frameGeometry();
+        move(screen->availableGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2)
+             + QPoint(1, 1));
+    }
+}
+
 bool Qumbel::event(QEvent *event)
 {
     // Activate comes once, when the window first becomes active; a window
     // that X never activates gets it on its first exposure instead.
     const QEvent::Type type = event->type();
-    if (!activateRaised_ && (type == QEvent::WindowActivate || type == QEvent::Paint))
+    if (!activateRaised_ && (type == QEvent::WindowActivate || type == QEvent::Paint)) {
+        if (frameGeometry().size() != size())
+            centreOnScreen();
         raiseActivate();
+    }
     return QWidget::event(event);
 }
 

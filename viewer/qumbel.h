@@ -76,6 +76,7 @@ private:
 
     [[noreturn]] void reportFailure(const char *what);
     void raiseActivate();
+    void centreOnScreen();
 
     Image1Array Image1_;
     Viewer viewer_;

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: unit and widget tests on Qt's
 # offscreen platform, end-to-end tests on a real X server (Xvfb at 96 dpi)
-# with a real window manager (metacity).
+# with a real window manager (metacity). The suite runs twice: on the normal
+# build, then on one built with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh build
+scripts/build.sh build-sanitize -DQUMBEL_SANITIZE=ON
 
 xdir=$(mktemp -d)
 cleanup() {
@@ -25,4 +27,12 @@ dbus-launch --exit-with-session metacity --replace >"$xdir/metacity.log" 2>&1 &
 wm_pid=$!
 sleep 1
 
-ctest --test-dir build --output-on-failure
+# End-to-end tests share one screen, pointer and keyboard: one at a time.
+run_suite() {
+  ctest --test-dir "$1" --output-on-failure -LE e2e -j "$(nproc)"
+  ctest --test-dir "$1" --output-on-failure -L e2e
+}
+run_suite build
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_suite build-sanitize

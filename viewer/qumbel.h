@@ -78,11 +78,12 @@ private:
     void raiseActivate();
     void centreOnScreen();
 
+    // Declared before Picture1: creating a child already sends the window events.
+    bool activateRaised_ = false;
     Image1Array Image1_;
     Viewer viewer_;
-    PictureSurface *picture1_;
     QTimer timer1_;
-    bool activateRaised_ = false;
+    PictureSurface *picture1_;
 };
 
 }  // namespace qumbel

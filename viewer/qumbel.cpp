@@ -84,9 +84,13 @@ void PictureSurface::keyPressEvent(QKeyEvent *event)
 {
     // One KeyPress for each typed character, held-key repeats included;
     // keys that type nothing raise none.
+    // A character beyond 16 bits arrives as its first UTF-16 unit, which is
+    // none of the command characters.
     const QString text = event->text();
-    for (QChar character : text) {
-        int16_t KeyAscii = static_cast<int16_t>(character.unicode());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        int16_t KeyAscii = static_cast<int16_t>(text[i].unicode());
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
         form_.dispatch([&](Viewer &v) { v.Picture1_KeyPress(KeyAscii); });
     }
 }

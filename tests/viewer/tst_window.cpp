@@ -240,6 +240,8 @@ void TestWindow::keysReachTheHandler_data()
     QTest::newRow("arrow types nothing") << int(Qt::Key_Left) << "" << 1 << 1;
     QTest::newRow("Shift alone types nothing") << int(Qt::Key_Shift) << "" << 1 << 1;
     QTest::newRow("F1 types nothing") << int(Qt::Key_F1) << "" << 1 << 1;
+    QTest::newRow("character beyond 16 bits") << int(Qt::Key_unknown) << QString::fromUcs4(U"\U0001F642") << 1 << 0;
+    QTest::newRow("two typed characters, the last decides") << int(Qt::Key_unknown) << "-," << 3 << 0;
 }
 
 void TestWindow::keysReachTheHandler()

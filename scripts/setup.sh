@@ -9,7 +9,7 @@ packages=(
   libjpeg62-turbo-dev
   libx11-dev libxtst-dev
   xvfb xauth metacity dbus-x11 x11-utils
-  feh
+  feh desktop-file-utils
 )
 
 missing=()
@@ -21,6 +21,6 @@ done
 echo "setup: installing ${missing[*]}"
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-export DEBIAN_FRONTEND=noninteractive
+export DEBIAN_FRONTEND=noninteractive DEBCONF_NOWARNINGS=yes
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

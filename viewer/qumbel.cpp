@@ -55,28 +55,33 @@ void PictureSurface::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), form_.palette().window());
         return;
     }
+    // Every picture covers all of the inner area that the window shows.
     const QRect inner = rect().adjusted(edge, edge, -edge, -edge);
-    painter.fillRect(inner, palette().button());
     if (picture_)
         painter.drawImage(inner.topLeft(), picture_->image);
+    else
+        painter.fillRect(inner, palette().button());
     qDrawWinPanel(&painter, rect(), palette(), /*sunken=*/true);
 }
 
-bool PictureSurface::overInnerArea(QPointF pos) const
+QPoint PictureSurface::innerPixel(QPointF pos)
 {
-    const double px = std::floor(pos.x()) - edge;
-    const double py = std::floor(pos.y()) - edge;
-    return px >= 0 && py >= 0 && px < picture1InnerPixels.width && py < picture1InnerPixels.height;
+    return {int(std::floor(pos.x())) - edge, int(std::floor(pos.y())) - edge};
 }
 
-std::optional<QPointF> PictureSurface::scalePosition(QPointF pos, bool buttonHeldFromInside) const
+bool PictureSurface::overInnerArea(QPointF pos)
+{
+    const QPoint p = innerPixel(pos);
+    return p.x() >= 0 && p.y() >= 0 && p.x() < picture1InnerPixels.width && p.y() < picture1InnerPixels.height;
+}
+
+std::optional<QPointF> PictureSurface::scalePosition(QPointF pos, bool buttonHeldFromInside)
 {
     if (!buttonHeldFromInside && !overInnerArea(pos))
         return std::nullopt;
-    const double px = std::floor(pos.x()) - edge;
-    const double py = std::floor(pos.y()) - edge;
-    const float x = float(px * design.picture1ScaleWidth / picture1InnerPixels.width);
-    const float y = float(py * design.picture1ScaleHeight / picture1InnerPixels.height);
+    const QPoint p = innerPixel(pos);
+    const float x = float(p.x() * double(design.picture1ScaleWidth) / picture1InnerPixels.width);
+    const float y = float(p.y() * double(design.picture1ScaleHeight) / picture1InnerPixels.height);
     return QPointF(x, y);
 }
 

@@ -29,7 +29,7 @@ public:
 
     // X, Y for a pointer at pos in the surface's own pixel coordinates, or
     // nothing where the surface raises no event (over its edge).
-    std::optional<QPointF> scalePosition(QPointF pos, bool buttonHeldFromInside) const;
+    static std::optional<QPointF> scalePosition(QPointF pos, bool buttonHeldFromInside);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -41,7 +41,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    bool overInnerArea(QPointF pos) const;
+    static QPoint innerPixel(QPointF pos);
+    static bool overInnerArea(QPointF pos);
 
     Qumbel &form_;
     bool shown_ = true;

@@ -162,7 +162,7 @@ void TestWindow::pointerMapping()
     QFETCH(QPoint, pixel);
     QFETCH(float, X);
     QFETCH(float, Y);
-    const auto xy = window_->Picture1().scalePosition(inner(pixel.x(), pixel.y()), false);
+    const auto xy = PictureSurface::scalePosition(inner(pixel.x(), pixel.y()), false);
     QVERIFY(xy);
     QVERIFY(qAbs(xy->x() - X) < 5e-5);
     QVERIFY(qAbs(xy->y() - Y) < 5e-5);

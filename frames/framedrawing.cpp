@@ -42,36 +42,6 @@ QPainterPath crankcaseInside()
     return disc(crankAxis, crankcaseInnerRadius);
 }
 
-// Bore, combustion chamber and spark-plug hole: one cavity down to the crankcase.
-QPainterPath boreCavity()
-{
-    const double left = cylinderAxisX - boreRadius, right = cylinderAxisX + boreRadius;
-    QPainterPath bore;
-    bore.moveTo(left, crankAxis.y());
-    bore.lineTo(left, chamberRoofEdgeY);
-    bore.quadTo(cylinderAxisX, 2 * chamberRoofApexY - chamberRoofEdgeY, right, chamberRoofEdgeY);
-    bore.lineTo(right, crankAxis.y());
-    bore.closeSubpath();
-    const QPainterPath plugHole =
-        box(cylinderAxisX - plugHoleRadius, 0, cylinderAxisX + plugHoleRadius, chamberRoofApexY + 4);
-    return bore.united(plugHole).subtracted(crankcaseInside());
-}
-
-QPainterPath passageCavity()
-{
-    const double boreWall = cylinderAxisX + boreRadius;
-    const double cornerRadius = (passageRight - passageLeft) / 2;
-    QPainterPath channel;
-    channel.moveTo(passageLeft, crankAxis.y());
-    channel.lineTo(passageLeft, passageTopY);
-    channel.lineTo(passageRight - cornerRadius, passageTopY);
-    channel.quadTo(passageRight, passageTopY, passageRight, passageTopY + cornerRadius);
-    channel.lineTo(passageRight, crankAxis.y());
-    channel.closeSubpath();
-    const QPainterPath mouth = box(boreWall - 1, passageTopY, passageLeft + 1, passageMouthBottomY);
-    return channel.united(mouth).subtracted(crankcaseInside());
-}
-
 QPainterPath engineOutline()
 {
     const double left = cylinderAxisX - barrelOuterRadius, right = cylinderAxisX + barrelOuterRadius;
@@ -87,6 +57,36 @@ QPainterPath engineOutline()
     outline.lineTo(passageOuterWallRight, crankAxis.y());
     outline.closeSubpath();
     return outline.united(disc(crankAxis, crankcaseOuterRadius));
+}
+
+// Bore, combustion chamber and spark-plug hole: one cavity down to the crankcase.
+QPainterPath boreCavity()
+{
+    const double left = cylinderAxisX - boreRadius, right = cylinderAxisX + boreRadius;
+    QPainterPath bore;
+    bore.moveTo(left, crankAxis.y());
+    bore.lineTo(left, chamberRoofEdgeY);
+    bore.quadTo(cylinderAxisX, 2 * chamberRoofApexY - chamberRoofEdgeY, right, chamberRoofEdgeY);
+    bore.lineTo(right, crankAxis.y());
+    bore.closeSubpath();
+    const QPainterPath plugHole =
+        box(cylinderAxisX - plugHoleRadius, 0, cylinderAxisX + plugHoleRadius, chamberRoofApexY + 4);
+    return bore.united(plugHole).intersected(engineOutline()).subtracted(crankcaseInside());
+}
+
+QPainterPath passageCavity()
+{
+    const double boreWall = cylinderAxisX + boreRadius;
+    const double cornerRadius = (passageRight - passageLeft) / 2;
+    QPainterPath channel;
+    channel.moveTo(passageLeft, crankAxis.y());
+    channel.lineTo(passageLeft, passageTopY);
+    channel.lineTo(passageRight - cornerRadius, passageTopY);
+    channel.quadTo(passageRight, passageTopY, passageRight, passageTopY + cornerRadius);
+    channel.lineTo(passageRight, crankAxis.y());
+    channel.closeSubpath();
+    const QPainterPath mouth = box(boreWall - 1, passageTopY, passageLeft + 1, passageMouthBottomY);
+    return channel.united(mouth).subtracted(crankcaseInside());
 }
 
 QPainterPath frontWindow()

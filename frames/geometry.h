@@ -26,7 +26,7 @@ inline constexpr double gudgeonBelowCrown = 128.9;
 // Cylinder and head.
 inline constexpr double boreRadius = 93.5;
 inline constexpr double barrelOuterRadius = 127;  // columns 73 and 326 are the outermost
-inline constexpr double headApexY = 5;              // the gable's ridge, on the axis
+inline constexpr double headApexY = 5.2;            // the gable's ridge, on the axis: just reaches row 5
 inline constexpr double headEavesY = 22;            // the gable at the barrel's edges
 inline constexpr double headJointY = 74;            // where the head sits on the barrel
 inline constexpr double chamberRoofApexY = 34;      // the combustion chamber's dome

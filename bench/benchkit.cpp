@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
@@ -74,25 +75,33 @@ Residency readResidency(pid_t pid)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     Residency r;
-    std::string key;
-    long value = 0;
-    while (status >> key >> value) {
+    for (std::string line; std::getline(status, line);) {
+        std::istringstream fields(line);
+        std::string key;
+        long value = 0;
+        fields >> key >> value;
         if (key == "VmHWM:")
             r.hwmKb = value;
         if (key == "VmRSS:")
             r.rssKb = value;
-        status.ignore(4096, '\n');
     }
     return r;
 }
 
-Child::Child(const std::vector<std::string> &argv)
+Child::Child(const std::vector<std::string> &argv, const std::string &stdoutPath)
 {
     std::vector<char *> args;
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
-    if (posix_spawn(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0)
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!stdoutPath.empty())
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+    const int failed = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed)
         throw std::runtime_error("cannot start " + argv[0]);
 }
 
@@ -173,26 +182,21 @@ std::vector<uint32_t> XSession::grab(Window window, QRect area)
     return pixels;
 }
 
-bool XSession::shows(Window window, const Expected &expected)
+int XSession::largestDifference(Window window, const Expected &expected)
 {
     const QRect area(expected.windowOffset, expected.source.size());
     const std::vector<uint32_t> pixels = grab(window, area);
     if (pixels.empty())
-        return false;
-    auto channelsClose = [&](uint32_t a, uint32_t b) {
-        for (int shift : {0, 8, 16})
-            if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > expected.tolerance)
-                return false;
-        return true;
-    };
+        return -1;
+    int largest = 0;
     size_t i = 0;
     for (int y = expected.source.top(); y <= expected.source.bottom(); ++y) {
         const auto *row = reinterpret_cast<const uint32_t *>(expected.image.constScanLine(y));
-        for (int x = expected.source.left(); x <= expected.source.right(); ++x)
-            if (!channelsClose(pixels[i++], row[x] & 0xffffffu))
-                return false;
+        for (int x = expected.source.left(); x <= expected.source.right(); ++x, ++i)
+            for (int shift : {0, 8, 16})
+                largest = std::max(largest, std::abs(int((pixels[i] >> shift) & 0xff) - int((row[x] >> shift) & 0xff)));
     }
-    return true;
+    return largest;
 }
 
 QPoint XSession::rootPosition(Window window, QPoint windowPoint)

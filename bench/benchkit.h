@@ -32,10 +32,11 @@ struct Residency {
 };
 Residency readResidency(pid_t pid);
 
-// A child started with posix_spawn; the destructor ends and reaps it.
+// A child started with posix_spawn, its standard output sent to a file if
+// one is named; the destructor ends and reaps it.
 class Child {
 public:
-    explicit Child(const std::vector<std::string> &argv);
+    explicit Child(const std::vector<std::string> &argv, const std::string &stdoutPath = {});
     ~Child();
     Child(const Child &) = delete;
     Child &operator=(const Child &) = delete;
@@ -48,13 +49,11 @@ private:
     pid_t pid_ = -1;
 };
 
-// Exact 0xRRGGBB comparison, with a per-channel tolerance for decoders
-// that round differently.
+// A picture as it should appear in a window.
 struct Expected {
     QImage image;        // Format_RGB32
     QRect source;        // part of image that must be on screen
     QPoint windowOffset; // where source's top-left lies in the window
-    int tolerance = 0;
 };
 
 class XSession {
@@ -66,8 +65,9 @@ public:
 
     // A viewable window with _NET_WM_PID == pid, if there is one yet.
     std::optional<Window> viewableWindowOf(pid_t pid);
-    // Whether the expected picture is on the window now, every pixel.
-    bool shows(Window window, const Expected &expected);
+    // The largest difference of a colour channel between the expected
+    // picture and the window now, over every pixel; -1 if unreadable.
+    int largestDifference(Window window, const Expected &expected);
     // Pixels of a window area, 0xRRGGBB, empty if it cannot be read.
     std::vector<uint32_t> grab(Window window, QRect area);
     QPoint rootPosition(Window window, QPoint windowPoint);

@@ -179,6 +179,12 @@ void drawBarrelOutside(QPainter &p)
     const QPainterPath notch = roundedBox(left - 10, notchTopY, notchRight, notchBottomY, 4);
     p.fillPath(outside.subtracted(frontWindow()).subtracted(notch),
                acrossCylinder(cylinderAxisX, barrelOuterRadius, palette::cyan, palette::teal, Facing::Outward));
+    // The head's lower face, a narrow band turned away from the light, sets
+    // the head off from the barrel.
+    constexpr double jointBand = 3;
+    p.fillPath(box(left, headJointY, cylinderAxisX, headJointY + jointBand),
+               acrossCylinder(cylinderAxisX, barrelOuterRadius, mix(palette::cyan, palette::teal, 0.6),
+                              palette::teal, Facing::Outward));
 }
 
 // ---- Moving parts --------------------------------------------------------

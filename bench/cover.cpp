@@ -9,8 +9,10 @@
 #include <QImage>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,9 +23,6 @@
 
 namespace {
 
-// Two decoders of one JPEG may round a channel differently by a step or
-// two; anything else on screen is far off.
-constexpr int tolerance = 4;
 constexpr double giveUpMs = 15000;
 
 struct Contender {
@@ -49,7 +48,7 @@ double timeToCover(bench::XSession &x, Contender &c, const std::string &stampsPa
             if (!window)
                 window = x.viewableWindowOf(child.pid());
             difference = window ? x.largestDifference(*window, c.expected) : -1;
-            return difference >= 0 && difference <= tolerance;
+            return difference == 0;
         },
         giveUpMs);
     const double elapsed = bench::monotonicMs() - start;
@@ -60,6 +59,32 @@ double timeToCover(bench::XSession &x, Contender &c, const std::string &stampsPa
         return -1;
     }
     return elapsed;
+}
+
+// feh decodes the JPEG with a decoder of its own, whose rounding and
+// chroma upsampling differ from Qt's at sharp edges, so its pixels are
+// taken from feh itself once it has settled; they must be the cover still.
+QImage fehsCover(bench::XSession &x, const std::string &coverPath, const QImage &cover)
+{
+    bench::Child feh({"feh", coverPath});
+    std::optional<Window> window;
+    bench::pollUntil([&] { return (window = x.viewableWindowOf(feh.pid())).has_value(); }, giveUpMs, 5);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::vector<uint32_t> pixels = window ? x.grab(*window, cover.rect()) : std::vector<uint32_t>{};
+    if (pixels.size() != size_t(cover.width()) * size_t(cover.height()))
+        throw std::runtime_error("feh showed no window of the cover's size");
+    QImage shown(cover.size(), QImage::Format_RGB32);
+    std::memcpy(shown.bits(), pixels.data(), pixels.size() * sizeof(uint32_t));
+    double sum = 0;
+    for (int y = 0; y < cover.height(); ++y)
+        for (int x = 0; x < cover.width(); ++x)
+            for (int shift : {0, 8, 16})
+                sum += std::abs(int((shown.pixel(x, y) >> shift) & 0xff) - int((cover.pixel(x, y) >> shift) & 0xff));
+    const double mean = sum / (3.0 * cover.width() * cover.height());
+    std::printf("feh's pixels against Qt's decoding of the cover: mean channel difference %.2f\n", mean);
+    if (mean > 3)
+        throw std::runtime_error("feh does not show the cover");
+    return shown;
 }
 
 void readStamps(const std::string &path, Contender &c)
@@ -93,8 +118,10 @@ int main(int argc, char **argv)
     const int edge = qumbel::design.picture1EdgePixels;
     const bench::Expected inOurWindow{cover, QRect(0, 0, qumbel::clientPixels.width - edge, cover.height()),
                                       QPoint(edge, edge)};
-    const bench::Expected inFeh{cover, cover.rect(), QPoint(0, 0)};
 
+    bench::XSession x;
+    x.movePointer({0, 0});
+    const bench::Expected inFeh{fehsCover(x, args["--cover"], cover), cover.rect(), QPoint(0, 0)};
     std::vector<Contender> contenders{
         {"qumbel", {args["--program"]}, inOurWindow, false, {}, {}},
         {"feh", {"feh", args["--cover"]}, inFeh, false, {}, {}},
@@ -102,8 +129,6 @@ int main(int argc, char **argv)
     if (args.count("--stages"))
         contenders.push_back({"stages", {args["--stages"]}, inOurWindow, true, {}, {}});
 
-    bench::XSession x;
-    x.movePointer({0, 0});
     const std::string stampsPath = "/tmp/bench_cover_stamps." + std::to_string(getpid());
     for (int run = 0; run < runs; ++run)
         for (Contender &c : contenders) {

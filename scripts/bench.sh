@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every benchmark on a private X server (Xvfb at
+# 96 dpi) with a window manager (metacity) and a session bus, as on a
+# desktop, and prints the figures. Nothing here passes or fails on time.
+#
+#   scripts/bench.sh [--short] [BUILD_DIR]
+#   --short: memory is read at 10 s only, not again at 60 s.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+short=()
+if [ "${1:-}" = "--short" ]; then
+  short=(--short)
+  shift
+fi
+build=${1:-build}
+
+scripts/setup.sh
+scripts/build.sh "$build"
+
+xdir=$(mktemp -d)
+cleanup() {
+  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
+  [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null || true
+  [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null || true
+  rm -rf "$xdir"
+}
+trap cleanup EXIT
+
+exec 5>"$xdir/display"
+Xvfb -displayfd 5 -screen 0 1024x768x24 -dpi 96 -nolisten tcp >"$xdir/xvfb.log" 2>&1 &
+x_pid=$!
+for _ in $(seq 100); do [ -s "$xdir/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$xdir/display")"
+export XDG_RUNTIME_DIR="$xdir/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+eval "$(dbus-launch --sh-syntax)"
+metacity --replace >"$xdir/metacity.log" 2>&1 &
+wm_pid=$!
+sleep 1
+
+bench="$build/bench"
+program="$build/viewer/qumbel"
+
+echo "== 1. ticks"
+"$bench/bench_ticks" --period 1 --seconds 5 --xserver-pid "$x_pid"
+"$bench/bench_ticks" --period 500 --seconds 10 --xserver-pid "$x_pid"
+
+echo "== 2. time to the cover"
+"$bench/bench_cover" --program "$program" --cover "$build/frames/pictures/pic00.jpg" \
+  --stages "$bench/bench_startup_stages" --runs 11
+LD_DEBUG=statistics "$program" 2>"$xdir/ld.log" &
+program_pid=$!
+sleep 2
+kill "$program_pid"
+wait "$program_pid" 2>/dev/null || true
+echo "dynamic loader, one start of the program:"
+grep -E 'total startup time|time needed for relocation|number of relocations:|objects loaded' "$xdir/ld.log" |
+  sed -e 's/^ *[0-9]*: */  /' -e 's/[[:space:]]\+/ /g'
+
+echo "== 3. decoding"
+"$bench/bench_decode"
+
+echo "== 4. memory"
+"$bench/bench_memory" --program "$program" --baseline "$bench/bench_empty_window" "${short[@]}"

@@ -15,6 +15,9 @@ void EndToEndTest::initTestCase()
 
 void EndToEndTest::init()
 {
+    // Out of the way of the window to come: a pointer over the surface would
+    // set the tick period.
+    x->moveTo(QPoint(0, 0));
     QVERIFY2(keepWindowManager(*x, windowManager_), "no window manager runs, and metacity would not start");
 }
 

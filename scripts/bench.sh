@@ -55,7 +55,7 @@ sleep 2
 kill "$program_pid"
 wait "$program_pid" 2>/dev/null || true
 echo "dynamic loader, one start of the program:"
-grep -E 'total startup time|time needed for relocation|number of relocations:|objects loaded' "$xdir/ld.log" |
+grep -E 'total startup time|time needed for relocation|number of relocations:|time needed to load objects' "$xdir/ld.log" |
   sed -e 's/^ *[0-9]*: */  /' -e 's/[[:space:]]\+/ /g'
 
 echo "== 3. decoding"

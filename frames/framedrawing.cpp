@@ -14,6 +14,11 @@ namespace {
 // neighbouring faces then meet without a pale seam between them.
 constexpr int supersampling = 4;
 
+const Tones seenFaces{palette::cyan, palette::teal};
+const Tones pistonFaces{palette::blue, palette::navy};
+const Tones crankPinFace{palette::darkerOchre, palette::darkOchre};
+const Tones gudgeonPinFace{palette::tan, palette::gudgeonRim};
+
 QPainterPath box(double left, double top, double right, double bottom)
 {
     QPainterPath path;
@@ -121,16 +126,16 @@ void drawPort(QPainter &p, const QPainterPath &recess)
 
 void drawCrankcaseBackWall(QPainter &p)
 {
-    p.fillPath(crankcaseInside(), palette::cyan);
+    p.fillPath(crankcaseInside(), acrossRound(crankAxis, crankcaseInnerRadius, seenFaces, Facing::Inward, 1));
 }
 
 void drawBoreFarWall(QPainter &p)
 {
-    p.fillPath(boreCavity(), acrossCylinder(cylinderAxisX, boreRadius, palette::cyan, palette::teal, Facing::Inward));
+    p.fillPath(boreCavity(), acrossCylinder(cylinderAxisX, boreRadius, seenFaces, Facing::Inward));
     const QPainterPath plugHole =
         box(cylinderAxisX - plugHoleRadius, 0, cylinderAxisX + plugHoleRadius, chamberRoofApexY);
     p.fillPath(plugHole.intersected(boreCavity()),
-               acrossCylinder(cylinderAxisX, plugHoleRadius, palette::cyan, palette::teal, Facing::Inward));
+               acrossCylinder(cylinderAxisX, plugHoleRadius, seenFaces, Facing::Inward));
     drawPort(p, portRecess(portLeft, portTopY, portRight, portBottomY, portCornerRadius));
     drawPort(p, portRecess(passageMouthFarWallLeft, passageTopY, cylinderAxisX + boreRadius + 1,
                            passageMouthBottomY, portCornerRadius));
@@ -139,7 +144,7 @@ void drawBoreFarWall(QPainter &p)
 void drawPassage(QPainter &p)
 {
     const double centre = (passageLeft + passageRight) / 2, halfWidth = (passageRight - passageLeft) / 2;
-    p.fillPath(passageCavity(), acrossCylinder(centre, halfWidth, palette::cyan, palette::teal, Facing::Inward));
+    p.fillPath(passageCavity(), acrossCylinder(centre, halfWidth, seenFaces, Facing::Inward));
 }
 
 // The window goes through both walls of the barrel: behind it is open air.
@@ -165,6 +170,15 @@ void drawCutFaces(QPainter &p)
     p.fillPath(engineOutline().intersected(cutAway).subtracted(cavities), palette::magenta);
 }
 
+// A narrow band around the uncut left half of a cylinder on the axis, in
+// the shadow of the faces above and below it.
+void drawShadowedBand(QPainter &p, double radius, double top, double height, const Tones &tones)
+{
+    constexpr double shadow = 0.6;
+    p.fillPath(box(cylinderAxisX - radius, top, cylinderAxisX, top + height),
+               acrossCylinder(cylinderAxisX, radius, tones.shadowed(shadow), Facing::Outward));
+}
+
 // Left of the axis and above the lower cut the barrel and head are whole.
 void drawBarrelOutside(QPainter &p)
 {
@@ -178,13 +192,11 @@ void drawBarrelOutside(QPainter &p)
     outside.closeSubpath();
     const QPainterPath notch = roundedBox(left - 10, notchTopY, notchRight, notchBottomY, 4);
     p.fillPath(outside.subtracted(frontWindow()).subtracted(notch),
-               acrossCylinder(cylinderAxisX, barrelOuterRadius, palette::cyan, palette::teal, Facing::Outward));
-    // The head's lower face, a narrow band turned away from the light, sets
-    // the head off from the barrel.
+               acrossCylinder(cylinderAxisX, barrelOuterRadius, seenFaces, Facing::Outward));
+    // The head's lower face, turned away from the light, sets the head off
+    // from the barrel.
     constexpr double jointBand = 3;
-    p.fillPath(box(left, headJointY, cylinderAxisX, headJointY + jointBand),
-               acrossCylinder(cylinderAxisX, barrelOuterRadius, mix(palette::cyan, palette::teal, 0.6),
-                              palette::teal, Facing::Outward));
+    drawShadowedBand(p, barrelOuterRadius, headJointY, jointBand, seenFaces);
 }
 
 // ---- Moving parts --------------------------------------------------------
@@ -199,7 +211,7 @@ void drawPistonSection(QPainter &p, double crown)
     const QPainterPath window = roundedBox(pistonWindowLeft, crown + pistonWindowTop, pistonWindowRight,
                                            crown + pistonWindowBottom, 8);
     p.fillPath(box(axis, crown + crownThickness, inner, skirtEnd).subtracted(window),
-               acrossCylinder(axis, pistonInnerRadius, palette::blue, palette::navy, Facing::Inward));
+               acrossCylinder(axis, pistonInnerRadius, pistonFaces, Facing::Inward));
 
     const QPainterPath groove = box(outer - ringGrooveDepth, crown + ringGrooveTop, outer + 1,
                                     crown + ringGrooveTop + ringGrooveHeight);
@@ -214,9 +226,8 @@ void drawPistonOutside(QPainter &p, double crown)
 {
     const double left = cylinderAxisX - pistonRadius;
     p.fillPath(box(left, crown, cylinderAxisX, crown + skirtLength),
-               acrossCylinder(cylinderAxisX, pistonRadius, palette::blue, palette::navy, Facing::Outward));
-    p.fillPath(box(left, crown + ringGrooveTop, cylinderAxisX, crown + ringGrooveTop + ringGrooveHeight),
-               palette::navy);
+               acrossCylinder(cylinderAxisX, pistonRadius, pistonFaces, Facing::Outward));
+    drawShadowedBand(p, pistonRadius, crown + ringGrooveTop, ringGrooveHeight, pistonFaces);
 }
 
 void drawRod(QPainter &p, QPointF crankPin, QPointF gudgeonPin)
@@ -241,40 +252,41 @@ void drawRod(QPainter &p, QPointF crankPin, QPointF gudgeonPin)
 void drawGudgeonPin(QPainter &p, QPointF centre)
 {
     p.fillPath(disc(centre, gudgeonRimRadius), palette::gudgeonRim);
-    p.fillPath(disc(centre, gudgeonRadius), palette::tan);
+    p.fillPath(disc(centre, gudgeonRadius), acrossRound(centre, gudgeonRimRadius, gudgeonPinFace, Facing::Outward, 0.8));
     p.save();
     p.setClipPath(disc(centre, gudgeonBoreRadius));
     drawFarSide(p);
     p.restore();
 }
 
-// The crank as one body, drawn at bottom dead centre and turned by the
-// crank angle, counter-clockwise as the viewer sees it.
+// The crank as one body, laid out at bottom dead centre and turned by the
+// crank angle, counter-clockwise as the viewer sees it. The shading is laid
+// on after the turn: the light does not turn with the crank.
 void drawCrank(QPainter &p, double angleDegrees)
 {
-    p.save();
-    p.translate(crankAxis);
-    p.rotate(-angleDegrees);
+    QTransform turn;
+    turn.translate(crankAxis.x(), crankAxis.y());
+    turn.rotate(-angleDegrees);
+    const auto fill = [&p, &turn](const QPainterPath &laidOut, const QBrush &brush) {
+        p.fillPath(turn.map(laidOut), brush);
+    };
 
     QPainterPath counterweight;
     counterweight.addEllipse(QPointF(0, 0), counterweightHalfWidth, counterweightReach);
     const QPainterPath roundedCorners = roundedBox(-counterweightHalfWidth, -counterweightReach,
                                                    counterweightHalfWidth, counterweightOverhang, 22);
-    p.fillPath(counterweight.intersected(roundedCorners), palette::ochre);
+    fill(counterweight.intersected(roundedCorners), palette::ochre);
 
     const QPointF pin(0, crankThrow);
-    p.fillPath(box(-crankPinRadius, 0, crankPinRadius, crankThrow).united(disc(pin, crankPinRadius)),
-               palette::darkerOchre);
+    fill(box(-crankPinRadius, 0, crankPinRadius, crankThrow), palette::darkerOchre);
+    fill(disc(pin, crankPinRadius), acrossRound(turn.map(pin), crankPinRadius, crankPinFace, Facing::Outward, 0.6));
 
-    p.fillPath(disc({0, 0}, crankEndRadius), palette::darkOchre);
-    p.fillPath(disc({0, 0}, crankEndRadius - crankEndRimWidth), palette::ochre);
+    fill(disc({0, 0}, crankEndRadius), palette::darkOchre);
+    fill(disc({0, 0}, crankEndRadius - crankEndRimWidth), palette::ochre);
     const QPainterPath keyway = box(-keywayWidth / 2, keywayInner, keywayWidth / 2, keywayOuter);
-    p.fillPath(disc({0, 0}, crankRingOuter).subtracted(disc({0, 0}, crankRingInner)).united(keyway),
-               palette::darkOchre);
+    fill(disc({0, 0}, crankRingOuter).subtracted(disc({0, 0}, crankRingInner)).united(keyway), palette::darkOchre);
     const double wall = 3;
-    p.fillPath(box(-keywayWidth / 2 + wall, keywayInner + wall, keywayWidth / 2 - wall, keywayOuter),
-               palette::darkerOchre);
-    p.restore();
+    fill(box(-keywayWidth / 2 + wall, keywayInner + wall, keywayWidth / 2 - wall, keywayOuter), palette::darkerOchre);
 }
 
 }  // namespace

@@ -126,7 +126,8 @@ void drawPort(QPainter &p, const QPainterPath &recess)
 
 void drawCrankcaseBackWall(QPainter &p)
 {
-    p.fillPath(crankcaseInside(), acrossRound(crankAxis, crankcaseInnerRadius, seenFaces, Facing::Inward, 1));
+    constexpr double rimShade = 0.8;
+    p.fillPath(crankcaseInside(), acrossRound(crankAxis, crankcaseInnerRadius, seenFaces, Facing::Inward, rimShade));
 }
 
 void drawBoreFarWall(QPainter &p)
@@ -252,7 +253,9 @@ void drawRod(QPainter &p, QPointF crankPin, QPointF gudgeonPin)
 void drawGudgeonPin(QPainter &p, QPointF centre)
 {
     p.fillPath(disc(centre, gudgeonRimRadius), palette::gudgeonRim);
-    p.fillPath(disc(centre, gudgeonRadius), acrossRound(centre, gudgeonRimRadius, gudgeonPinFace, Facing::Outward, 0.8));
+    constexpr double rimShade = 0.8;
+    p.fillPath(disc(centre, gudgeonRadius),
+               acrossRound(centre, gudgeonRimRadius, gudgeonPinFace, Facing::Outward, rimShade));
     p.save();
     p.setClipPath(disc(centre, gudgeonBoreRadius));
     drawFarSide(p);
@@ -279,7 +282,9 @@ void drawCrank(QPainter &p, double angleDegrees)
 
     const QPointF pin(0, crankThrow);
     fill(box(-crankPinRadius, 0, crankPinRadius, crankThrow), palette::darkerOchre);
-    fill(disc(pin, crankPinRadius), acrossRound(turn.map(pin), crankPinRadius, crankPinFace, Facing::Outward, 0.6));
+    constexpr double pinRimShade = 0.6;  // gentle: the pin's middle keeps the key's colour
+    fill(disc(pin, crankPinRadius),
+         acrossRound(turn.map(pin), crankPinRadius, crankPinFace, Facing::Outward, pinRimShade));
 
     fill(disc({0, 0}, crankEndRadius), palette::darkOchre);
     fill(disc({0, 0}, crankEndRadius - crankEndRimWidth), palette::ochre);

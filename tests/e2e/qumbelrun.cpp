@@ -142,9 +142,19 @@ std::optional<int> QumbelRun::nextPicture(int current, int timeoutMs)
     return std::nullopt;
 }
 
-bool QumbelRun::waitForPicture(int wanted, int timeoutMs)
+int QumbelRun::countChanges(int forMs)
 {
-    return pollUntil(timeoutMs, [&] { return shownPicture() == wanted; });
+    int changes = 0;
+    int shown = shownPicture();
+    pollUntil(forMs, [&] {
+        const int now = shownPicture();
+        if (now != shown && now != noPicture) {
+            ++changes;
+            shown = now;
+        }
+        return false;
+    });
+    return changes;
 }
 
 bool QumbelRun::waitForActivation(int timeoutMs)

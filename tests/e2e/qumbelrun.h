@@ -55,7 +55,9 @@ public:
     // Polls the screen until it shows a picture other than current; the
     // picture, or nothing when none came in time.
     std::optional<int> nextPicture(int current, int timeoutMs);
-    bool waitForPicture(int wanted, int timeoutMs);
+    // How many times the picture changed while the screen was watched for
+    // that long.
+    int countChanges(int forMs);
     // Waits until first activation is over (a picture is shown) and the
     // window holds the keyboard focus.
     bool waitForActivation(int timeoutMs = 15000);

@@ -120,6 +120,12 @@ XWindow XSession::focusWindow() const
     return focus;
 }
 
+void XSession::giveFocus(XWindow window)
+{
+    XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+    XFlush(display_);
+}
+
 XWindow XSession::findMappedWindowOf(qint64 pid) const
 {
     const Atom pidAtom = atom("_NET_WM_PID");

@@ -50,6 +50,8 @@ public:
     bool isViewable(XWindow window) const;
     // The window that holds the keyboard focus (PointerRoot: the one under the pointer).
     XWindow focusWindow() const;
+    // What a window manager does to activate a window.
+    void giveFocus(XWindow window);
 
     QString textProperty(XWindow window, const char *name) const;
     QStringList atomListProperty(XWindow window, const char *name) const;

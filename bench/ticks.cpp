@@ -115,15 +115,18 @@ int main(int argc, char **argv)
     PaintCounter paintCounter;
     window.Picture1().installEventFilter(&paintCounter);
     int ticksAfterActivation = 0;
+    uint64_t ticksSeen = 0;
     std::vector<double> tickTimes;
     tickTimes.reserve(size_t(options.seconds * 2000) + 100);
     // Connected after the window's own binding, so this runs after the
-    // handler: v2 is set only once activation is over.
+    // ticks that a timeout raised: v2 is set only once activation is over.
     QObject::connect(&window.Timer1(), &QTimer::timeout, [&] {
-        if (state.v2 != 0) {
-            ++ticksAfterActivation;
-            tickTimes.push_back(bench::monotonicMs());
-        }
+        const double now = bench::monotonicMs();
+        for (; ticksSeen < window.ticksRaised(); ++ticksSeen)
+            if (state.v2 != 0) {
+                ++ticksAfterActivation;
+                tickTimes.push_back(now);
+            }
     });
 
     window.show();

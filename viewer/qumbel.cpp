@@ -27,6 +27,9 @@ PictureSurface::PictureSurface(Qumbel &form) : QWidget(&form), form_(form)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    paintTimer_.setSingleShot(true);
+    paintTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&paintTimer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
 void PictureSurface::setShown(bool shown)
@@ -35,7 +38,7 @@ void PictureSurface::setShown(bool shown)
     // input, so Esc still ends the program while the pictures are loading.
     if (shown_ != shown) {
         shown_ = shown;
-        update();
+        schedulePaint();
     }
 }
 
@@ -45,11 +48,26 @@ void PictureSurface::setPicture(const PictureRef &picture)
     if (!qtPicture)
         throw RunTimeFailure("Picture1 refused a picture that is not one of the program's own");
     picture_ = std::move(qtPicture);
-    update();
+    schedulePaint();
+}
+
+void PictureSurface::schedulePaint()
+{
+    // At a 1 ms period the picture changes far more often than a screen can
+    // show it. Painting each change would cost the timer its pace, so the
+    // latest picture is painted at most once a display frame, and a change
+    // after a quiet spell is painted at once. Nothing queues up.
+    if (paintTimer_.isActive())
+        return;
+    const double refreshRate = screen() ? screen()->refreshRate() : 60.0;
+    const qint64 frameMs = qMax<qint64>(1, qRound64(1000.0 / refreshRate));
+    const qint64 waited = sinceLastPaint_.isValid() ? sinceLastPaint_.elapsed() : frameMs;
+    paintTimer_.start(int(qMax<qint64>(0, frameMs - waited)));
 }
 
 void PictureSurface::paintEvent(QPaintEvent *)
 {
+    sinceLastPaint_.start();
     QPainter painter(this);
     if (!shown_) {
         painter.fillRect(rect(), form_.palette().window());
@@ -160,8 +178,23 @@ Qumbel::Qumbel(Image1Array pictures)
     picture1_->setFocus();
 
     timer1_.setTimerType(Qt::PreciseTimer);
-    connect(&timer1_, &QTimer::timeout, this, [this] { dispatch([](Viewer &v) { v.Timer1_Timer(); }); });
-    timer1_.start(design.timer1Interval);
+    connect(&timer1_, &QTimer::timeout, this, &Qumbel::onTimer1Timeout);
+    clock_.start();
+    startTimer1(design.timer1Interval);
+}
+
+void Qumbel::startTimer1(int32_t milliseconds)
+{
+    pacer_.restart(clock_.nsecsElapsed(), milliseconds);
+    timer1_.start(milliseconds);
+}
+
+void Qumbel::onTimer1Timeout()
+{
+    for (int ticks = pacer_.ticksAt(clock_.nsecsElapsed()); ticks > 0; --ticks) {
+        ++ticksRaised_;
+        dispatch([](Viewer &v) { v.Timer1_Timer(); });
+    }
 }
 
 void Qumbel::centreOnScreen()
@@ -235,7 +268,7 @@ void Qumbel::setTimer1Interval(int32_t milliseconds)
     if (milliseconds <= 0)
         timer1_.stop();
     else if (!timer1_.isActive() || timer1_.interval() != milliseconds)
-        timer1_.start(milliseconds);
+        startTimer1(milliseconds);
 }
 
 void Qumbel::yieldToEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

@@ -2,6 +2,7 @@
 // the six events to the handlers of Viewer. No handler logic lives here.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointF>
 #include <QTimer>
 #include <QWidget>
@@ -10,6 +11,7 @@
 
 #include "pictures.h"
 #include "runtime.h"
+#include "tickpacer.h"
 #include "viewer.h"
 
 namespace qumbel {
@@ -41,12 +43,15 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    void schedulePaint();
     static QPoint innerPixel(QPointF pos);
     static bool overInnerArea(QPointF pos);
 
     Qumbel &form_;
     bool shown_ = true;
     std::shared_ptr<const QtPicture> picture_;
+    QTimer paintTimer_;          // holds a paint back until a display frame has passed
+    QElapsedTimer sinceLastPaint_;
     bool heldFromInside_ = false;     // a button pressed over the inner area is down
     bool leftPressedInside_ = false;  // the left press that may end in a Click
 };
@@ -59,6 +64,8 @@ public:
     PictureSurface &Picture1() { return *picture1_; }
     QTimer &Timer1() { return timer1_; }
     Viewer &viewer() { return viewer_; }
+    // How many ticks Timer1 has raised: one timeout can raise two.
+    uint64_t ticksRaised() const { return ticksRaised_; }
 
     // Runs one handler; a run-time failure inside it is reported and ends
     // the program.
@@ -75,6 +82,8 @@ private:
     void yieldToEvents() override;
     [[noreturn]] void endProgram() override;
 
+    void startTimer1(int32_t milliseconds);
+    void onTimer1Timeout();
     [[noreturn]] void reportFailure(const char *what);
     void raiseActivate();
     void centreOnScreen();
@@ -84,6 +93,9 @@ private:
     Image1Array Image1_;
     Viewer viewer_;
     QTimer timer1_;
+    QElapsedTimer clock_;
+    TickPacer pacer_;
+    uint64_t ticksRaised_ = 0;
     PictureSurface *picture1_;
 };
 

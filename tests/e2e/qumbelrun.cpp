@@ -102,6 +102,9 @@ bool QumbelRun::start(int timeoutMs)
     // Tight polling: some tests send input the moment the window is mapped.
     pollUntil(
         timeoutMs, [&] { return (window_ = x_.findMappedWindowOf(process_.processId())) != 0; }, 1);
+    if (!window_ && !isRunning())
+        qWarning("the program ended before it mapped a window: %s, exit code %d",
+                 process_.exitStatus() == QProcess::NormalExit ? "normal exit" : "crash", process_.exitCode());
     return window_ != 0;
 }
 

@@ -12,7 +12,9 @@ using namespace e2e;
 namespace {
 
 constexpr unsigned long escapeKeysym = 0xff1b;
-constexpr int fastChanges = 20;  // in a second: far more than 500 ms ticks give
+// Changes of picture in a second that only fast ticks give: 500 ms ticks
+// give 2, and the screen is watched some 30 to 60 times a second.
+constexpr int fastChanges = 10;
 
 // The keys of the storm: every printable character and the space, with the
 // command keys and the space given more weight. Never Esc.
@@ -162,7 +164,9 @@ void RobustnessTest::dragFarOutsideStopsTheTicks()
     bigScreen->giveFocus(run.window());
     QVERIFY2(run.waitForActivation(), "the window never became active on a picture");
     bigScreen->moveTo(run.innerPixel(100, 100));
-    QVERIFY2(run.countChanges(1000) >= fastChanges, "moves over the surface did not speed the ticks up");
+    const int changesBefore = run.countChanges(1000);
+    qInfo("%d changes of picture in a second before the drag", changesBefore);
+    QVERIFY2(changesBefore >= fastChanges, "moves over the surface did not speed the ticks up");
 
     bigScreen->press(LeftButton);
     for (int step = 1; step <= 10; ++step)
@@ -175,7 +179,9 @@ void RobustnessTest::dragFarOutsideStopsTheTicks()
 
     bigScreen->release(LeftButton);
     bigScreen->moveTo(run.innerPixel(200, 300));
-    QVERIFY2(run.countChanges(1000) >= fastChanges, "the ticks did not come back fast over the surface");
+    const int changesAfter = run.countChanges(1000);
+    qInfo("%d changes of picture in a second after the drag", changesAfter);
+    QVERIFY2(changesAfter >= fastChanges, "the ticks did not come back fast over the surface");
     QVERIFY(bigScreen->typeKeysym(escapeKeysym));
     QCOMPARE(run.waitForExit(5000), std::optional<int>(0));
 }

@@ -1,16 +1,11 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
-#include <future>
 
 #include "qumbel.h"
 
 int main(int argc, char *argv[])
 {
-    // Decoding the pictures takes about as long as the toolkit takes to
-    // start, so the two run side by side; the window waits for both.
-    auto pictures = std::async(std::launch::async, qumbel::loadImage1);
-
     // Whole scale factors only, so the pictures stay pixel-sharp.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QApplication app(argc, argv);
@@ -18,7 +13,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral("1.00"));
 
     try {
-        qumbel::Qumbel window(pictures.get());
+        qumbel::Qumbel window;
         window.show();
         return QApplication::exec();
     } catch (const qumbel::RunTimeFailure &failure) {

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -181,6 +182,8 @@ Qumbel::Qumbel(Image1Array pictures)
     connect(&timer1_, &QTimer::timeout, this, &Qumbel::onTimer1Timeout);
     clock_.start();
     startTimer1(design.timer1Interval);
+
+    connect(&framePoll_, &QTimer::timeout, this, &Qumbel::centreOnceFramed);
 }
 
 void Qumbel::startTimer1(int32_t milliseconds)
@@ -199,8 +202,6 @@ void Qumbel::onTimer1Timeout()
 
 void Qumbel::centreOnScreen()
 {
-    // Before the window manager has framed the window its frame is unknown
-    // and the client area is centred; once framed, the frame is.
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect frame = frameGeometry();
         move(screen->availableGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2)
@@ -208,21 +209,47 @@ void Qumbel::centreOnScreen()
     }
 }
 
+void Qumbel::centreOnceFramed()
+{
+    // The frame is unknown until the window manager has framed the window,
+    // which comes some time after showing it; until then the client area is
+    // centred. A window that no manager frames keeps that place.
+    if (frameGeometry().size() != size()) {
+        centreOnScreen();
+        framePoll_.stop();
+    } else if (framePollStarted_.elapsed() > 3000) {
+        framePoll_.stop();
+    }
+}
+
 bool Qumbel::event(QEvent *event)
 {
-    // Activate comes once, when the window first becomes active; a window
-    // that X never activates gets it on its first exposure instead.
-    const QEvent::Type type = event->type();
-    if (!activateRaised_ && (type == QEvent::WindowActivate || type == QEvent::Paint)) {
-        if (frameGeometry().size() != size())
-            centreOnScreen();
+    if (event->type() == QEvent::WindowActivate) {
         raiseActivate();
+    } else if (event->type() == QEvent::Show && !framePollStarted_.isValid()) {
+        windowHandle()->installEventFilter(this);
+        framePollStarted_.start();
+        framePoll_.start(10);
     }
     return QWidget::event(event);
 }
 
+bool Qumbel::eventFilter(QObject *watched, QEvent *event)
+{
+    // On X a window may never become active (no window manager, or focus
+    // refused): it then gets Activate on its first exposure, so the viewer
+    // never stays blank.
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+        raiseActivate();
+    return QWidget::eventFilter(watched, event);
+}
+
 void Qumbel::raiseActivate()
 {
+    // Activate comes once: the program has one window, and coming back to it
+    // from another program does not load the pictures again.
+    if (activateRaised_)
+        return;
     activateRaised_ = true;
     // Run from the event loop, not from inside the event that raised it.
     QMetaObject::invokeMethod(
@@ -275,6 +302,10 @@ void Qumbel::yieldToEvents() { QCoreApplication::processEvents(QEventLoop::AllEv
 
 void Qumbel::endProgram()
 {
+    // Unmapped first, so the window manager lets go of the window before
+    // the connection to the X server closes under it.
+    hide();
+    QGuiApplication::sync();
     std::fflush(nullptr);
     std::_Exit(EXIT_SUCCESS);
 }

@@ -73,6 +73,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setPicture1Visible(bool visible) override;
@@ -87,6 +88,7 @@ private:
     [[noreturn]] void reportFailure(const char *what);
     void raiseActivate();
     void centreOnScreen();
+    void centreOnceFramed();
 
     // Declared before Picture1: creating a child already sends the window events.
     bool activateRaised_ = false;
@@ -96,6 +98,8 @@ private:
     QElapsedTimer clock_;
     TickPacer pacer_;
     uint64_t ticksRaised_ = 0;
+    QTimer framePoll_;
+    QElapsedTimer framePollStarted_;
     PictureSurface *picture1_;
 };
 

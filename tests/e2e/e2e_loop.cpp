@@ -37,6 +37,8 @@ private:
     // Types the keys right after the tick that showed frame and returns the
     // frame of the next change of picture, or noPicture.
     int typeOnATick(QumbelRun &run, const QByteArray &keys, int frame);
+    // Both of the above: runKey, if any, is typed on the first tick caught.
+    int startAndRun(QumbelRun &run, const QByteArray &runKey);
     bool stays(QumbelRun &run, int picture);
 };
 
@@ -53,6 +55,12 @@ int LoopTest::typeOnATick(QumbelRun &run, const QByteArray &keys, int frame)
         if (!x->typeKeysym(key))
             return noPicture;
     return run.nextPicture(frame, tickTimeoutMs).value_or(noPicture);
+}
+
+int LoopTest::startAndRun(QumbelRun &run, const QByteArray &runKey)
+{
+    const int frame = startAndCatchATick(run);
+    return frame == noPicture || runKey.isEmpty() ? frame : typeOnATick(run, runKey, frame);
 }
 
 bool LoopTest::stays(QumbelRun &run, int picture)
@@ -108,12 +116,8 @@ void LoopTest::stopKeysStopTheLoop()
     QFETCH(int, stopMove);
 
     QumbelRun run(*x, pictures);
-    int frame = startAndCatchATick(run);
-    QVERIFY2(frame != noPicture, "no tick came after activation");
-    if (!runKey.isEmpty()) {
-        frame = typeOnATick(run, runKey, frame);
-        QVERIFY2(frame != noPicture, "the key typed before brought no change of picture");
-    }
+    const int frame = startAndRun(run, runKey);
+    QVERIFY2(frame != noPicture, "no tick came after activation, or the key typed on it changed no picture");
     QVERIFY(x->typeKeysym(stopKey));
     const int stopped = frameAfter(frame, stopMove);
     if (stopMove != 0)
@@ -137,12 +141,8 @@ void LoopTest::spacePausesOnTheCoverAndResumes()
     QFETCH(int, resumedFrame);
 
     QumbelRun run(*x, pictures);
-    int frame = startAndCatchATick(run);
-    QVERIFY2(frame != noPicture, "no tick came after activation");
-    if (!runKey.isEmpty()) {
-        frame = typeOnATick(run, runKey, frame);
-        QVERIFY2(frame != noPicture, "the key typed before brought no change of picture");
-    }
+    const int frame = startAndRun(run, runKey);
+    QVERIFY2(frame != noPicture, "no tick came after activation, or the key typed on it changed no picture");
     QVERIFY(x->typeKeysym(' '));
     QCOMPARE(nameOf(run.nextPicture(frame, tickTimeoutMs)), pictureName(cover));
     // A paused tick has come: the cover showed. The frame position is back at

@@ -23,7 +23,7 @@ class LoopTest : public EndToEndTest {
     Q_OBJECT
 
 private slots:
-    void firstTicksShowFrames8And9();
+    void firstTicksShowFrame8ThenTheWholeTurn();
     void commaJumpsTwoFramesOnTheNextTick();
     void stopKeysStopTheLoop_data();
     void stopKeysStopTheLoop();
@@ -71,7 +71,7 @@ bool LoopTest::stays(QumbelRun &run, int picture)
     }) && run.isRunning();
 }
 
-void LoopTest::firstTicksShowFrames8And9()
+void LoopTest::firstTicksShowFrame8ThenTheWholeTurn()
 {
     QumbelRun run(*x, pictures);
     QVERIFY2(run.start(), "the program's window did not appear");
@@ -84,8 +84,9 @@ void LoopTest::firstTicksShowFrames8And9()
         QCOMPARE(nameOf(run.nextPicture(cover, tickTimeoutMs)), pictureName(8));
     else
         QCOMPARE(pictureName(shown), pictureName(8));
-    QCOMPARE(nameOf(run.nextPicture(8, tickTimeoutMs)), pictureName(9));
-    QCOMPARE(nameOf(run.nextPicture(9, tickTimeoutMs)), pictureName(10));
+    // Then every frame of the turn in order, round to frame 8 again.
+    for (int frame = 8; frame != frameAfter(8, -1); frame = frameAfter(frame, 1))
+        QCOMPARE(nameOf(run.nextPicture(frame, tickTimeoutMs)), pictureName(frameAfter(frame, 1)));
 }
 
 void LoopTest::commaJumpsTwoFramesOnTheNextTick()

@@ -1,6 +1,4 @@
 #include <QApplication>
-#include <QMessageBox>
-#include <cstdio>
 
 #include "qumbel.h"
 
@@ -17,9 +15,7 @@ int main(int argc, char *argv[])
         window.show();
         return QApplication::exec();
     } catch (const qumbel::RunTimeFailure &failure) {
-        std::fprintf(stderr, "qumbel: run-time failure: %s\n", failure.what());
-        QMessageBox::critical(nullptr, QStringLiteral("Qumbel"),
-                              QStringLiteral("Run-time failure: %1").arg(QString::fromUtf8(failure.what())));
+        qumbel::reportRunTimeFailure(failure.what());
         return 1;
     }
 }

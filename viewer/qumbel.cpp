@@ -261,18 +261,23 @@ void Qumbel::dispatch(const std::function<void(Viewer &)> &handler)
     try {
         handler(viewer_);
     } catch (const RunTimeFailure &failure) {
-        reportFailure(failure.what());
+        endWithFailure(failure.what());
     }
 }
 
-void Qumbel::reportFailure(const char *what)
+void reportRunTimeFailure(const char *what)
 {
-    timer1_.stop();
     std::fprintf(stderr, "qumbel: run-time failure: %s\n", what);
     std::fflush(stderr);
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         QMessageBox::critical(nullptr, QStringLiteral("Qumbel"),
                               QStringLiteral("Run-time failure: %1").arg(QString::fromUtf8(what)));
+}
+
+void Qumbel::endWithFailure(const char *what)
+{
+    timer1_.stop();
+    reportRunTimeFailure(what);
     std::_Exit(EXIT_FAILURE);
 }
 

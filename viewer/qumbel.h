@@ -18,6 +18,10 @@ namespace qumbel {
 
 class Qumbel;
 
+// Tells the user of a run-time failure: a line on standard error and a
+// message box. The caller then ends the program with a failure status.
+void reportRunTimeFailure(const char *what);
+
 // Picture1: shows one picture inside a 2-pixel sunken edge, and turns the
 // pointer into X, Y of its user scale.
 class PictureSurface final : public QWidget {
@@ -85,7 +89,7 @@ private:
 
     void startTimer1(int32_t milliseconds);
     void onTimer1Timeout();
-    [[noreturn]] void reportFailure(const char *what);
+    [[noreturn]] void endWithFailure(const char *what);
     void raiseActivate();
     void centreOnScreen();
     void centreOnceFramed();

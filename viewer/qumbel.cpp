@@ -30,7 +30,9 @@ PictureSurface::PictureSurface(Qumbel &form) : QWidget(&form), form_(form)
     setMouseTracking(true);
     paintTimer_.setSingleShot(true);
     paintTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&paintTimer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    // Painted on the spot: a paint merely requested could still be pending
+    // when the next change comes, and that change would ask for another.
+    connect(&paintTimer_, &QTimer::timeout, this, qOverload<>(&QWidget::repaint));
 }
 
 void PictureSurface::setShown(bool shown)
@@ -112,10 +114,10 @@ void PictureSurface::keyPressEvent(QKeyEvent *event)
     // none of the command characters.
     const QString text = event->text();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        int16_t KeyAscii = static_cast<int16_t>(text[i].unicode());
+        int16_t charCode = static_cast<int16_t>(text[i].unicode());
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             ++i;
-        form_.dispatch([&](Viewer &v) { v.Picture1_KeyPress(KeyAscii); });
+        form_.dispatch([&](Viewer &v) { v.Picture1_KeyPress(charCode); });
     }
 }
 
@@ -269,9 +271,8 @@ void reportRunTimeFailure(const char *what)
 {
     std::fprintf(stderr, "qumbel: run-time failure: %s\n", what);
     std::fflush(stderr);
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        QMessageBox::critical(nullptr, QStringLiteral("Qumbel"),
-                              QStringLiteral("Run-time failure: %1").arg(QString::fromUtf8(what)));
+    QMessageBox::critical(nullptr, QStringLiteral("Qumbel"),
+                          QStringLiteral("Run-time failure: %1").arg(QString::fromUtf8(what)));
 }
 
 void Qumbel::endWithFailure(const char *what)

@@ -65,6 +65,10 @@ void Viewer::Timer1_Timer()
     // Until activation has set v2 there is no modulus to step by, so a
     // pending command waits and the tick only shows its picture.
     if (s.v2 != 0) {
+        // The blocks test one after another on what the blocks before them
+        // left. A run command leaves n = 1, so the run's own step below
+        // follows in the same tick: the tick that starts a run moves two
+        // frames, the command's and the run's.
         if (s.n == RunBackward) {
             s.l = mod(s.l + s.v1, s.v2);
             s.mm = 0, s.m = 1, s.n = 1;
@@ -73,6 +77,9 @@ void Viewer::Timer1_Timer()
             s.l = mod(s.l + 1, s.v2);
             s.m = 0, s.mm = 1, s.n = 1;
         }
+        // A stop takes one step, except in a run started by a command: there
+        // m + mm is 1 and cancels the step, so the loop halts on the frame
+        // already shown. The run from start-up has both at 0 and steps.
         if (s.n == StopStepBack) {
             s.l = mod(s.l + s.v1 + s.m + s.mm, s.v2);
             s.mm = 0, s.m = 0, s.n = 0;
@@ -102,11 +109,11 @@ void Viewer::showPicture(int32_t index)
         rt_.setPicture1Picture(picture);
 }
 
-void Viewer::Picture1_KeyPress(int16_t &KeyAscii)
+void Viewer::Picture1_KeyPress(int16_t &charCode)
 {
-    if (KeyAscii == Esc)
+    if (charCode == Esc)
         rt_.endProgram();
-    const char16_t typed = static_cast<char16_t>(KeyAscii);
+    const char16_t typed = static_cast<char16_t>(charCode);
     for (const KeyCommand &key : keyCommands)
         if (typed == key.character)
             state.n = key.command;

@@ -18,7 +18,9 @@ public:
 
     void Form_Activate();
     void Timer1_Timer();
-    void Picture1_KeyPress(int16_t &KeyAscii);
+    // charCode: the typed character's UTF-16 code unit, as a signed 16-bit
+    // number; passed by reference as the event delivers it, never changed.
+    void Picture1_KeyPress(int16_t &charCode);
     void Picture1_Click();
     void Picture1_DblClick();
     void Picture1_MouseMove(int16_t Button, int16_t Shift, float X, float Y);

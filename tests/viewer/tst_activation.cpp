@@ -27,7 +27,8 @@ void TestActivation::withoutInput()
     ViewerFixture f;
     f.activate();
     QVERIFY(f.rt.visible);
-    // The cover goes up while shown (step 3) and again while hidden (step 6).
+    // The cover goes up once while the surface is still shown, and again
+    // while it is hidden, just before it is shown for good.
     QCOMPARE(f.rt.shown, (std::vector<int>{0, 0}));
     QCOMPARE(f.rt.visibleWhenShown, (std::vector<bool>{true, false}));
     QCOMPARE(f.rt.yields, 20);

@@ -61,9 +61,9 @@ void TestInput::keyMap()
         expected.n = int16_t(n);
     expected.spe = int16_t(spe);
 
-    int16_t KeyAscii = int16_t(code);
-    f.v.Picture1_KeyPress(KeyAscii);
-    QCOMPARE(int(KeyAscii), int(int16_t(code)));  // never altered
+    int16_t charCode = int16_t(code);
+    f.v.Picture1_KeyPress(charCode);
+    QCOMPARE(int(charCode), int(int16_t(code)));  // never altered
     QVERIFY(std::memcmp(&expected, &f.s, sizeof expected) == 0);
     QCOMPARE(f.rt.shown.size(), size_t(2));  // keys show nothing themselves
     QVERIFY(!f.rt.ended);

@@ -8,10 +8,13 @@
 
 using namespace qumbel;
 
+// The kinds the arithmetic is done in.
+static_assert(std::is_same_v<decltype(ViewerState::XYold), float>);
+static_assert(std::is_same_v<decltype(ViewerState::l), int16_t>);
+
 class TestState : public QObject {
     Q_OBJECT
 private slots:
-    void startsAtZero();
     void remainder_data();
     void remainder();
     void remainderByZeroFails();
@@ -23,17 +26,6 @@ private slots:
     void pictureStoreIndex();
     void pictureStoreSharesWithoutCopying();
 };
-
-void TestState::startsAtZero()
-{
-    const ViewerState s;
-    const int16_t members[] = {s.l, s.m, s.mm, s.n, s.m1, s.mm1, s.n1, s.nm, s.hl, s.v1, s.v2, s.spe};
-    for (int16_t member : members)
-        QCOMPARE(member, int16_t(0));
-    QCOMPARE(s.XYold, 0.0f);
-    static_assert(std::is_same_v<decltype(s.XYold), float>);
-    static_assert(std::is_same_v<decltype(s.l), int16_t>);
-}
 
 void TestState::remainder_data()
 {

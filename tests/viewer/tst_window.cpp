@@ -227,26 +227,29 @@ void TestWindow::periodFollowsADragOutside()
 void TestWindow::keysReachTheHandler_data()
 {
     QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("n");  // after; 1: unchanged
     QTest::addColumn<int>("spe");
-    QTest::newRow(",") << int(Qt::Key_Comma) << "," << 3 << 0;
-    QTest::newRow("keypad +") << int(Qt::Key_Plus) << "+" << 3 << 0;
-    QTest::newRow("/") << int(Qt::Key_Slash) << "/" << -2 << 0;
-    QTest::newRow("*") << int(Qt::Key_Asterisk) << "*" << 2 << 0;
-    QTest::newRow("space") << int(Qt::Key_Space) << " " << 1 << 0;  // the pause was on
-    QTest::newRow("letter") << int(Qt::Key_Q) << "q" << 1 << 0;
-    QTest::newRow("Tab types a character") << int(Qt::Key_Tab) << "\t" << 1 << 0;
-    QTest::newRow("arrow types nothing") << int(Qt::Key_Left) << "" << 1 << 1;
-    QTest::newRow("Shift alone types nothing") << int(Qt::Key_Shift) << "" << 1 << 1;
-    QTest::newRow("F1 types nothing") << int(Qt::Key_F1) << "" << 1 << 1;
-    QTest::newRow("character beyond 16 bits") << int(Qt::Key_unknown) << QString::fromUcs4(U"\U0001F642") << 1 << 0;
-    QTest::newRow("two typed characters, the last decides") << int(Qt::Key_unknown) << "-," << 3 << 0;
+    QTest::newRow(",") << int(Qt::Key_Comma) << int(Qt::NoModifier) << "," << 3 << 0;
+    QTest::newRow("+") << int(Qt::Key_Plus) << int(Qt::NoModifier) << "+" << 3 << 0;
+    QTest::newRow("keypad +") << int(Qt::Key_Plus) << int(Qt::KeypadModifier) << "+" << 3 << 0;
+    QTest::newRow("/") << int(Qt::Key_Slash) << int(Qt::NoModifier) << "/" << -2 << 0;
+    QTest::newRow("*") << int(Qt::Key_Asterisk) << int(Qt::NoModifier) << "*" << 2 << 0;
+    QTest::newRow("space") << int(Qt::Key_Space) << int(Qt::NoModifier) << " " << 1 << 0;  // the pause was on
+    QTest::newRow("letter") << int(Qt::Key_Q) << int(Qt::NoModifier) << "q" << 1 << 0;
+    QTest::newRow("Tab types a character") << int(Qt::Key_Tab) << int(Qt::NoModifier) << "\t" << 1 << 0;
+    QTest::newRow("arrow types nothing") << int(Qt::Key_Left) << int(Qt::NoModifier) << "" << 1 << 1;
+    QTest::newRow("Shift alone types nothing") << int(Qt::Key_Shift) << int(Qt::NoModifier) << "" << 1 << 1;
+    QTest::newRow("F1 types nothing") << int(Qt::Key_F1) << int(Qt::NoModifier) << "" << 1 << 1;
+    QTest::newRow("character beyond 16 bits") << int(Qt::Key_unknown) << int(Qt::NoModifier) << QString::fromUcs4(U"\U0001F642") << 1 << 0;
+    QTest::newRow("two typed characters, the last decides") << int(Qt::Key_unknown) << int(Qt::NoModifier) << "-," << 3 << 0;
 }
 
 void TestWindow::keysReachTheHandler()
 {
     QFETCH(int, key);
+    QFETCH(int, modifiers);
     QFETCH(QString, text);
     QFETCH(int, n);
     QFETCH(int, spe);
@@ -254,11 +257,13 @@ void TestWindow::keysReachTheHandler()
     Qumbel &w = *window_;
     w.Timer1().stop();
     w.viewer().state.spe = 1;
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(&w.Picture1(), &press);
+    // Through the window, as the platform delivers keys: only the focus
+    // takes them to Picture1.
+    QCOMPARE(QApplication::focusWidget(), &w.Picture1());
+    QTest::sendKeyEvent(QTest::Press, w.windowHandle(), Qt::Key(key), text,
+                        Qt::KeyboardModifiers(modifiers));
     QCOMPARE(int(w.viewer().state.n), n);
     QCOMPARE(int(w.viewer().state.spe), spe);
-    QVERIFY(w.Picture1().hasFocus() || !QApplication::focusWidget());
 }
 
 void TestWindow::heldKeyRepeats()

@@ -1,9 +1,10 @@
-// The 21 embedded pictures of Image1(0..20), decoded once at creation.
+// The embedded pictures of Image1, decoded once at creation.
 #pragma once
 
 #include <QImage>
 #include <array>
 
+#include "design.h"
 #include "runtime.h"
 
 namespace qumbel {
@@ -14,7 +15,7 @@ public:
     const QImage image;
 };
 
-using Image1Array = std::array<PictureRef, 21>;
+using Image1Array = std::array<PictureRef, design.imageCount>;
 
 // Decodes every embedded picture; a picture that fails to decode is a
 // run-time failure, since the window cannot be built without it.

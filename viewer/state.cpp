@@ -14,7 +14,8 @@ int16_t mod(int dividend, int divisor)
 void PictureStore::check(int32_t index)
 {
     if (index < 0 || index >= size)
-        throw RunTimeFailure("picture index " + std::to_string(index) + " outside 0 to 20");
+        throw RunTimeFailure("picture index " + std::to_string(index) + " outside 0 to "
+                             + std::to_string(size - 1));
 }
 
 PictureRef PictureStore::get(int32_t index) const

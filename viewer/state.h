@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "design.h"
 #include "runtime.h"
 
 namespace qumbel {
@@ -34,10 +35,10 @@ inline int16_t toggled(int16_t flag) { return mod(flag + 1, 2); }
 // X + Y rounded once to single precision.
 inline float mouseSum(float x, float y) { return x + y; }
 
-// The 21 shared picture references: 0 the cover, 1 to 20 the frames.
+// The shared picture references of Image1: 0 the cover, then the frames.
 class PictureStore {
 public:
-    static constexpr int32_t size = 21;
+    static constexpr int32_t size = design.imageCount;
 
     PictureRef get(int32_t index) const;
     void put(int32_t index, PictureRef picture);

@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "design.h"
+
 namespace qumbel {
 
 namespace {
@@ -46,7 +48,7 @@ void Viewer::Form_Activate()
     pic.put(0, rt_.image1Picture(0));
     rt_.setPicture1Picture(pic.get(0));
     rt_.setPicture1Visible(false);
-    for (int16_t j = 1; j <= 20; ++j) {
+    for (int16_t j = 1; j < design.imageCount; ++j) {
         pic.put(j, rt_.image1Picture(j));
         rt_.yieldToEvents();
     }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "design.h"
 #include "runtime.h"
 
 namespace qumbel::test {
@@ -22,7 +23,7 @@ class FakeRuntime final : public Runtime {
 public:
     FakeRuntime()
     {
-        for (int i = 0; i < 21; ++i)
+        for (int i = 0; i < design.imageCount; ++i)
             Image1.push_back(std::make_shared<FakePicture>(i));
     }
 

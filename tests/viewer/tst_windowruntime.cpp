@@ -42,6 +42,7 @@ private slots:
     void init();
     void cleanup();
 
+    void centredOnTheScreen();
     void samePeriodKeepsTheWait();
     void activatesOnExposureWithoutActivation();
     void inputReachesTheHiddenSurface_data();
@@ -68,6 +69,19 @@ void TestWindowRuntime::showAndActivate()
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     QTRY_COMPARE(window_->viewer().state.v2, int16_t(20));
+}
+
+void TestWindowRuntime::centredOnTheScreen()
+{
+    showAndActivate();
+    const QRect screen = window_->screen()->availableGeometry();
+    const QRect frame = window_->frameGeometry();
+    // Equal margins; where the spare space is odd, the extra pixel may go
+    // to either side.
+    const int left = frame.left() - screen.left(), right = screen.right() - frame.right();
+    const int top = frame.top() - screen.top(), bottom = screen.bottom() - frame.bottom();
+    QVERIFY2(qAbs(left - right) <= 1, qPrintable(QStringLiteral("left %1, right %2").arg(left).arg(right)));
+    QVERIFY2(qAbs(top - bottom) <= 1, qPrintable(QStringLiteral("top %1, bottom %2").arg(top).arg(bottom)));
 }
 
 void TestWindowRuntime::samePeriodKeepsTheWait()

@@ -71,8 +71,8 @@ inline constexpr double skirtLength = 184;         // of the cut right-hand wall
 // to the skirt's lower edge, its right side bending where it passes the
 // rod's usual sweep. Columns, and rows below the crown top.
 inline constexpr double nearSkirtLength = 266;
-inline constexpr QPointF skirtReliefApex{162, 146}, skirtReliefKnee{173, 178};
-inline constexpr double skirtReliefLeftFootX = 128.5, skirtReliefRightFootX = 196;
+inline constexpr QPointF skirtReliefApex{162, 146}, skirtReliefKnee{176, 186};
+inline constexpr double skirtReliefLeftFootX = 128.5, skirtReliefRightFootX = 192;
 inline constexpr double ringGrooveTop = 10, ringGrooveHeight = 4, ringGrooveDepth = 12;
 inline constexpr double pistonWindowTop = 25, pistonWindowBottom = 80;
 inline constexpr double pistonWindowLeft = 238, pistonWindowRight = 270;

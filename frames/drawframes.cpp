@@ -1,8 +1,9 @@
-// Draws the 21 pictures that the viewer carries: pic00.jpg, the cover, and
-// pic01.jpg to pic20.jpg, the frames; and a contact sheet of all of them.
+// Draws the pictures that the viewer carries, the cover and the frames, and
+// a contact sheet of all of them.
 #include "cover.h"
 #include "framedrawing.h"
 #include "geometry.h"
+#include "picturefiles.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -68,7 +69,7 @@ int main(int argc, char *argv[])
         pictures.push_back(frames::drawFrame(frame));
 
     for (int i = 0; i < int(pictures.size()); ++i) {
-        const QString path = QStringLiteral("%1/pic%2.jpg").arg(dir).arg(i, 2, 10, QLatin1Char('0'));
+        const QString path = dir + u'/' + frames::pictureFileName(i);
         if (!writePicture(pictures[i], i == 0 ? coverDotsPerInch : frameDotsPerInch, path))
             return 1;
     }
@@ -76,6 +77,6 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "drawframes: cannot write the contact sheet\n");
         return 1;
     }
-    std::printf("drawframes: 21 pictures in %.2f s\n", clock.elapsed() / 1000.0);
+    std::printf("drawframes: %d pictures in %.2f s\n", frames::pictureCount, clock.elapsed() / 1000.0);
     return 0;
 }

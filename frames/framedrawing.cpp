@@ -17,7 +17,6 @@ constexpr int supersampling = 4;
 const Tones seenFaces{palette::cyan, palette::teal};
 const Tones pistonFaces{palette::blue, palette::navy};
 const Tones crankPinFace{palette::darkerOchre, palette::darkOchre};
-const Tones gudgeonPinFace{palette::tan, palette::gudgeonRim};
 
 QPainterPath box(double left, double top, double right, double bottom)
 {
@@ -92,18 +91,6 @@ QPainterPath passageCavity()
     channel.closeSubpath();
     const QPainterPath mouth = box(boreWall - 1, passageTopY, passageLeft + 1, passageMouthBottomY);
     return channel.united(mouth).subtracted(crankcaseInside());
-}
-
-QPainterPath frontWindow()
-{
-    const QPainterPath rounded = roundedBox(frontWindowLeft, frontWindowTopY, frontWindowRight,
-                                            frontWindowBottomY, frontWindowCornerRadius);
-    QPainterPath chamfer;
-    chamfer.moveTo(frontWindowRight - frontWindowChamfer, frontWindowBottomY + 1);
-    chamfer.lineTo(frontWindowRight + 1, frontWindowBottomY + 1);
-    chamfer.lineTo(frontWindowRight + 1, frontWindowBottomY - frontWindowChamfer);
-    chamfer.closeSubpath();
-    return rounded.subtracted(chamfer);
 }
 
 QPainterPath portRecess(double left, double top, double right, double bottom, double cornerRadius)
@@ -222,12 +209,23 @@ void drawPistonSection(QPainter &p, double crown)
 }
 
 // The near left quarter of the piston is not cut: its outside shows below
-// the lower cut and through the front window.
+// the lower cut and through the front window. Through the relief in its
+// skirt show the rod and, past it, the open air beyond the far side; the
+// boss shows the pin's end in its bore.
 void drawPistonOutside(QPainter &p, double crown)
 {
     const double left = cylinderAxisX - pistonRadius;
-    p.fillPath(box(left, crown, cylinderAxisX, crown + skirtLength),
-               acrossCylinder(cylinderAxisX, pistonRadius, pistonFaces, Facing::Outward));
+    const double skirtEnd = crown + nearSkirtLength;
+    QPainterPath relief;
+    relief.moveTo(skirtReliefApex + QPointF(0, crown));
+    relief.lineTo(skirtReliefKnee + QPointF(0, crown));
+    relief.lineTo(skirtReliefRightFootX, skirtEnd + 1);
+    relief.lineTo(skirtReliefLeftFootX, skirtEnd + 1);
+    relief.closeSubpath();
+    const QPointF bossBore(cylinderAxisX, crown + gudgeonBelowCrown);
+    const QPainterPath wall =
+        box(left, crown, cylinderAxisX, skirtEnd).subtracted(relief).subtracted(disc(bossBore, bossBoreRadius));
+    p.fillPath(wall, acrossCylinder(cylinderAxisX, pistonRadius, pistonFaces, Facing::Outward));
     drawShadowedBand(p, pistonRadius, crown + ringGrooveTop, ringGrooveHeight, pistonFaces);
 }
 
@@ -249,27 +247,24 @@ void drawRod(QPainter &p, QPointF crankPin, QPointF gudgeonPin)
     p.restore();
 }
 
-// Seen end on, a hollow pin: through its bore shows whatever lies behind the piston.
+// Seen end on, a hollow pin with a flat end face: through its bore shows
+// whatever lies behind the piston.
 void drawGudgeonPin(QPainter &p, QPointF centre)
 {
     p.fillPath(disc(centre, gudgeonRimRadius), palette::gudgeonRim);
-    constexpr double rimShade = 0.8;
-    p.fillPath(disc(centre, gudgeonRadius),
-               acrossRound(centre, gudgeonRimRadius, gudgeonPinFace, Facing::Outward, rimShade));
+    p.fillPath(disc(centre, gudgeonRadius), palette::tan);
     p.save();
     p.setClipPath(disc(centre, gudgeonBoreRadius));
     drawFarSide(p);
     p.restore();
 }
 
-// The crank as one body, laid out at bottom dead centre and turned by the
-// crank angle, counter-clockwise as the viewer sees it. The shading is laid
-// on after the turn: the light does not turn with the crank.
-void drawCrank(QPainter &p, double angleDegrees)
+// The crank as one body, laid out at bottom dead centre and turned into
+// place. The shading is laid on after the turn: the light does not turn
+// with the crank.
+void drawCrank(QPainter &p, int frame)
 {
-    QTransform turn;
-    turn.translate(crankAxis.x(), crankAxis.y());
-    turn.rotate(-angleDegrees);
+    const QTransform turn = crankTurn(frame);
     const auto fill = [&p, &turn](const QPainterPath &laidOut, const QBrush &brush) {
         p.fillPath(turn.map(laidOut), brush);
     };
@@ -296,6 +291,18 @@ void drawCrank(QPainter &p, double angleDegrees)
 
 }  // namespace
 
+QPainterPath frontWindow()
+{
+    const QPainterPath rounded = roundedBox(frontWindowLeft, frontWindowTopY, frontWindowRight,
+                                            frontWindowBottomY, frontWindowCornerRadius);
+    QPainterPath chamfer;
+    chamfer.moveTo(frontWindowRight - frontWindowChamfer, frontWindowBottomY + 1);
+    chamfer.lineTo(frontWindowRight + 1, frontWindowBottomY + 1);
+    chamfer.lineTo(frontWindowRight + 1, frontWindowBottomY - frontWindowChamfer);
+    chamfer.closeSubpath();
+    return rounded.subtracted(chamfer);
+}
+
 QImage drawFrame(int frame)
 {
     QImage canvas(pictureSize * supersampling, QImage::Format_RGB32);
@@ -310,9 +317,9 @@ QImage drawFrame(int frame)
     const double crown = crownTopY(frame);
     drawPistonSection(p, crown);
     drawRod(p, crankPinCentre(frame), gudgeonPinCentre(frame));
-    drawPistonOutside(p, crown);
     drawGudgeonPin(p, gudgeonPinCentre(frame));
-    drawCrank(p, crankAngleDegrees(frame));
+    drawPistonOutside(p, crown);
+    drawCrank(p, frame);
     drawBarrelOutside(p);
     p.end();
     return canvas.scaled(pictureSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

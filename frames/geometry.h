@@ -7,6 +7,7 @@
 
 #include <QPointF>
 #include <QSize>
+#include <QTransform>
 #include <cmath>
 #include <numbers>
 
@@ -64,7 +65,14 @@ inline constexpr double notchTopY = 189.5, notchBottomY = 248.5;
 inline constexpr double pistonRadius = boreRadius;
 inline constexpr double pistonInnerRadius = 83.5;  // right-hand wall cut face from column 283
 inline constexpr double crownThickness = 18;
-inline constexpr double skirtLength = 184;
+inline constexpr double skirtLength = 184;         // of the cut right-hand wall
+// The near side's skirt reaches further down, and is cut away under the
+// gudgeon-pin boss: an opening that widens downward from just below the pin
+// to the skirt's lower edge, its right side bending where it passes the
+// rod's usual sweep. Columns, and rows below the crown top.
+inline constexpr double nearSkirtLength = 266;
+inline constexpr QPointF skirtReliefApex{162, 146}, skirtReliefKnee{176, 186};
+inline constexpr double skirtReliefLeftFootX = 128.5, skirtReliefRightFootX = 192;
 inline constexpr double ringGrooveTop = 10, ringGrooveHeight = 4, ringGrooveDepth = 12;
 inline constexpr double pistonWindowTop = 25, pistonWindowBottom = 80;
 inline constexpr double pistonWindowLeft = 238, pistonWindowRight = 270;
@@ -73,6 +81,9 @@ inline constexpr double pistonWindowLeft = 238, pistonWindowRight = 270;
 inline constexpr double gudgeonBoreRadius = 22;
 inline constexpr double gudgeonRadius = 30.3;
 inline constexpr double gudgeonRimRadius = 32;
+// The boss in the piston's near wall that the pin sits in: its bore shows
+// most of the pin's end face and hides its rim.
+inline constexpr double bossBoreRadius = 28.5;
 
 // Connecting rod, in its own frame: origin on the crank pin, pointing at the gudgeon pin.
 inline constexpr double bigEndRadius = 83.5;
@@ -121,11 +132,12 @@ inline double crownTopY(int frame)
     return gudgeonPinCentre(frame).y() - gudgeonBelowCrown;
 }
 
-// Angle between rod and cylinder axis in degrees, positive while the big end
-// lies right of the axis.
-inline double rodLeanDegrees(int frame)
+// The crank as one body, laid out at bottom dead centre about the origin
+// (crank pin straight below), turned by the crank angle and set on the
+// crankshaft axis. Qt turns clockwise on the screen for positive angles.
+inline QTransform crankTurn(int frame)
 {
-    return std::asin(crankThrow * std::sin(crankAngle(frame)) / rodLength) * 180 / std::numbers::pi;
+    return QTransform().translate(crankAxis.x(), crankAxis.y()).rotate(-crankAngleDegrees(frame));
 }
 
 }  // namespace frames

@@ -1,12 +1,16 @@
 // The 21 picture files as the build wrote them: their JPEG form, byte by
 // byte, and what the decoded pictures show at known places.
+#include "framedrawing.h"
 #include "frametable.h"
 #include "geometry.h"
+#include "palette.h"
+#include "picturefiles.h"
 
 #include <QFile>
 #include <QImage>
 #include <QTest>
 #include <array>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -14,11 +18,11 @@ Q_DECLARE_METATYPE(FrameRow)
 
 namespace {
 
-constexpr int pictureCount = 21;
+using frames::pictureCount;
 
 QString picturePath(int index)
 {
-    return QStringLiteral(QUMBEL_PICTURE_DIR "/pic%1.jpg").arg(index, 2, 10, QLatin1Char('0'));
+    return QStringLiteral(QUMBEL_PICTURE_DIR "/") + frames::pictureFileName(index);
 }
 
 enum Marker : quint8 {
@@ -123,9 +127,108 @@ bool blank(QRgb pixel)
 }
 
 const QColor white(255, 255, 255), magenta(255, 0, 255), cyan(0, 255, 255), yellow(255, 255, 0),
-    red(255, 0, 0), darkerOchre(146, 110, 0);
+    red(255, 0, 0), blue(0, 0, 255), ochre(180, 133, 0), darkerOchre(146, 110, 0), keyTan(233, 174, 116);
+
+// ---- What the front window shows ------------------------------------------
+
+// Edge: a mix of two parts' colours where they meet, no part's own.
+enum class Part { Piston, Background, Rod, GudgeonPin, Other, Edge };
+
+QString nameOf(Part part)
+{
+    static const std::map<Part, QString> names{{Part::Piston, "piston"}, {Part::Background, "background"},
+                                               {Part::Rod, "rod"}, {Part::GudgeonPin, "gudgeon pin"},
+                                               {Part::Other, "other"}, {Part::Edge, "edge"}};
+    return names.at(part);
+}
+
+// A pixel belongs to the part whose colour lies nearest, a curved face's
+// whole run of shades counting as one colour: from the key's full colour to
+// the dark tone the drawing shades it to. Far from all of them it is an
+// edge: red half mixed with white, say, lies nearer the tan of the pin than
+// anything else.
+struct Shades {
+    Part part;
+    QColor full, dark;
+};
+
+const std::array<Shades, 8> partShades{{
+    {Part::Piston, blue, frames::palette::navy},
+    {Part::Background, white, white},
+    {Part::Rod, red, red},
+    {Part::GudgeonPin, keyTan, frames::palette::gudgeonRim},
+    {Part::Other, cyan, frames::palette::teal},
+    {Part::Other, magenta, magenta},
+    {Part::Other, yellow, yellow},
+    {Part::Other, ochre, frames::palette::darkOchre},
+}};
+
+double distance(QRgb pixel, const Shades &shades)
+{
+    const double from[3] = {double(shades.full.red()), double(shades.full.green()), double(shades.full.blue())};
+    const double along[3] = {shades.dark.red() - from[0], shades.dark.green() - from[1], shades.dark.blue() - from[2]};
+    const double at[3] = {qRed(pixel) - from[0], qGreen(pixel) - from[1], qBlue(pixel) - from[2]};
+    const double length2 = along[0] * along[0] + along[1] * along[1] + along[2] * along[2];
+    const double t = length2 == 0 ? 0 : std::clamp((at[0] * along[0] + at[1] * along[1] + at[2] * along[2]) / length2, 0.0, 1.0);
+    return std::hypot(at[0] - t * along[0], at[1] - t * along[1], at[2] - t * along[2]);
+}
+
+Part partOf(QRgb pixel)
+{
+    const auto nearest = std::min_element(partShades.begin(), partShades.end(), [pixel](const Shades &a, const Shades &b) {
+        return distance(pixel, a) < distance(pixel, b);
+    });
+    constexpr double ownColour = 40;
+    return distance(pixel, *nearest) <= ownColour ? nearest->part : Part::Edge;
+}
+
+// Shares in percent of the window's area, measured a little inside its
+// edge: colour is kept at half resolution, so the barrel's cyan bleeds a
+// pixel or two into the opening.
+std::map<Part, double> frontWindowShares(const QImage &picture)
+{
+    const QPainterPath window = frames::frontWindow();
+    constexpr double clearance = 2;
+    const auto inside = [&window](QPointF p) {
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (!window.contains(p + clearance * QPointF(dx, dy)))
+                    return false;
+        return true;
+    };
+    std::map<Part, double> shares;
+    int area = 0;
+    const QRect bounds = window.boundingRect().toAlignedRect();
+    for (int y = bounds.top(); y <= bounds.bottom(); ++y)
+        for (int x = bounds.left(); x <= bounds.right(); ++x)
+            if (inside(QPointF(x, y))) {
+                ++area;
+                ++shares[partOf(picture.pixel(x, y))];
+            }
+    for (auto &[part, share] : shares)
+        share *= 100.0 / area;
+    return shares;
+}
+
+// How the frame table names what the window shows besides the piston:
+// with a share, bare, or as no more than the rim of a part.
+enum class Stated { Share, Present, RimOnly };
+
+struct Shown {
+    Part part;
+    Stated stated;
+    int percent = 0;
+};
+
+using Shows = std::vector<Shown>;
+
+Shown share(Part part, int percent) { return {part, Stated::Share, percent}; }
+Shown present(Part part) { return {part, Stated::Present}; }
+Shown rimOf(Part part) { return {part, Stated::RimOnly}; }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(Shows)
 
 class PictureFiles : public QObject {
     Q_OBJECT
@@ -145,6 +248,11 @@ private slots:
     void mirroredPairsAgreeInPistonRows_data();
     void mirroredPairsAgreeInPistonRows();
     void coverShowsTheColourKey();
+    void frontWindow_data();
+    void frontWindow();
+    void gudgeonPinColour_data();
+    void gudgeonPinColour();
+    void contactSheetInDocsIsCurrent();
 
 private:
     std::array<QImage, pictureCount> pictures;
@@ -164,7 +272,7 @@ void PictureFiles::fileForm_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("dotsPerInch");
     for (int i = 0; i < pictureCount; ++i)
-        QTest::addRow("pic%02d", i) << i << (i == 0 ? 96 : 100);
+        QTest::newRow(qPrintable(frames::pictureFileName(i))) << i << (i == 0 ? 96 : 100);
 }
 
 void PictureFiles::fileForm()
@@ -322,10 +430,10 @@ void PictureFiles::mirroredPairsAgreeInPistonRows_data()
         QTest::addRow("frames %d and %d", k, 22 - k) << k;
 }
 
-// Same crown, same gudgeon pin, mirrored crank and rod. In the piston's rows
-// the rod shows only right of the axis, up to the piston's window at most;
-// left of the axis the uncut piston hides it, and the crank stays below the
-// skirt. Those columns must agree; the rod's own columns need not.
+// Same crown, same gudgeon pin, mirrored crank and rod. Down to the relief
+// in the near skirt the rod shows only right of the axis, up to the piston's
+// window at most; left of the axis the uncut piston hides it, and the crank
+// stays lower. Those columns must agree; the rod's own columns need not.
 void PictureFiles::mirroredPairsAgreeInPistonRows()
 {
     QFETCH(int, frame);
@@ -333,7 +441,7 @@ void PictureFiles::mirroredPairsAgreeInPistonRows()
     const int crown = frameTable[frame - 1].crownTopRow;
     const int leftOfRod = int(frames::cylinderAxisX) - 4, rightOfRod = int(frames::pistonWindowRight) + 4;
     const int smear = 3;  // colour at half resolution reaches this far past an edge
-    for (int y = crown; y <= crown + int(frames::skirtLength) - smear; ++y)
+    for (int y = crown; y <= crown + int(frames::skirtReliefApex.y()) - smear; ++y)
         for (int x = 0; x < a.width(); ++x) {
             if (x > leftOfRod && x < rightOfRod)
                 continue;
@@ -366,6 +474,138 @@ void PictureFiles::coverShowsTheColourKey()
     QVERIFY2(pistonCut > 0.002, qPrintable(QString::number(pistonCut)));
     QVERIFY2(rod > 0.002, qPrintable(QString::number(rod)));
     QVERIFY2(pistonFaces > 0.002, qPrintable(QString::number(pistonFaces)));
+}
+
+void PictureFiles::frontWindow_data()
+{
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<Shows>("shows");
+    using enum Part;
+    const Shows pistonOnly{share(Piston, 100)};
+    QTest::addRow("frame 1") << 1 << pistonOnly;
+    QTest::addRow("frame 2") << 2 << pistonOnly;
+    QTest::addRow("frame 3") << 3 << pistonOnly;
+    QTest::addRow("frame 4") << 4 << pistonOnly;
+    QTest::addRow("frame 5") << 5 << Shows{share(Piston, 97), rimOf(GudgeonPin)};
+    QTest::addRow("frame 6") << 6 << Shows{share(Piston, 80), present(GudgeonPin), present(Background)};
+    QTest::addRow("frame 7") << 7 << Shows{share(Piston, 71), present(Background), present(GudgeonPin)};
+    QTest::addRow("frame 8") << 8 << Shows{share(Piston, 66), present(Background), present(GudgeonPin), present(Rod)};
+    QTest::addRow("frame 9") << 9 << Shows{share(Piston, 53), share(Background, 30), share(Rod, 13)};
+    QTest::addRow("frame 10") << 10 << Shows{share(Piston, 42), share(Background, 27), share(Rod, 25)};
+    QTest::addRow("frame 11") << 11 << Shows{share(Piston, 37), share(Rod, 34), share(Background, 20)};
+    QTest::addRow("frame 12") << 12 << Shows{share(Rod, 45), share(Piston, 42), share(Background, 6)};
+    QTest::addRow("frame 13") << 13 << Shows{share(Piston, 52), share(Rod, 42)};
+    QTest::addRow("frame 14") << 14 << Shows{share(Piston, 65), share(Rod, 21), present(GudgeonPin)};
+    QTest::addRow("frame 15") << 15
+                              << Shows{share(Piston, 71), present(GudgeonPin), present(Background), present(Rod)};
+    QTest::addRow("frame 16") << 16 << Shows{share(Piston, 80), present(GudgeonPin), present(Background)};
+    QTest::addRow("frame 17") << 17 << Shows{share(Piston, 97), rimOf(GudgeonPin)};
+    QTest::addRow("frame 18") << 18 << pistonOnly;
+    QTest::addRow("frame 19") << 19 << pistonOnly;
+    QTest::addRow("frame 20") << 20 << pistonOnly;
+}
+
+// The frame table's front-window column: each stated share within 10
+// points, the parts it names there and in its order (largest first, within
+// a few points), and nothing it does not name in more than a trace.
+void PictureFiles::frontWindow()
+{
+    QFETCH(int, frame);
+    QFETCH(Shows, shows);
+    constexpr double shareTolerance = 10, fewPoints = 3, presentAtLeast = 1, rimAtMost = 4, traceAtMost = 1;
+    std::map<Part, double> shares = frontWindowShares(pictures[frame]);
+    QString measured;
+    for (const auto &[part, percent] : shares)
+        measured += QStringLiteral(" %1 %2%").arg(nameOf(part)).arg(percent, 0, 'f', 1);
+    qInfo("frame %d:%s", frame, qPrintable(measured));
+    const auto fail = [&measured](const QString &what) { return qPrintable(what + QStringLiteral(";") + measured); };
+
+    for (std::size_t i = 0; i < shows.size(); ++i) {
+        const Shown &shown = shows[i];
+        const double percent = shares[shown.part];
+        const QString name = nameOf(shown.part);
+        switch (shown.stated) {
+        case Stated::Share:
+            QVERIFY2(std::abs(percent - shown.percent) <= shareTolerance,
+                     fail(QStringLiteral("%1 should be %2%").arg(name).arg(shown.percent)));
+            break;
+        case Stated::Present:
+            QVERIFY2(percent >= presentAtLeast, fail(name + QStringLiteral(" should show")));
+            break;
+        case Stated::RimOnly:
+            QVERIFY2(percent > 0 && percent <= rimAtMost, fail(QStringLiteral("only a rim of the %1 should show").arg(name)));
+            break;
+        }
+        if (i > 0)
+            QVERIFY2(percent <= shares[shows[i - 1].part] + fewPoints,
+                     fail(QStringLiteral("%1 should not show more than %2").arg(name, nameOf(shows[i - 1].part))));
+    }
+    for (Part part : {Part::Piston, Part::Background, Part::Rod, Part::GudgeonPin, Part::Other}) {
+        const bool named = std::any_of(shows.begin(), shows.end(), [part](const Shown &s) { return s.part == part; });
+        QVERIFY2(named || shares[part] <= traceAtMost, fail(nameOf(part) + QStringLiteral(" should not show")));
+    }
+}
+
+void PictureFiles::gudgeonPinColour_data()
+{
+    QTest::addColumn<int>("frame");
+    for (int frame : {1, 6, 11, 16})
+        QTest::addRow("frame %d", frame) << frame;
+}
+
+// The pin's end is a flat face: the key's tan over nearly all of the ring,
+// and outside it a thin rim of a darker tone. Right of the axis the section
+// shows the pin whole in every frame.
+void PictureFiles::gudgeonPinColour()
+{
+    QFETCH(int, frame);
+    const QImage &picture = pictures[frame];
+    const QPointF centre = frames::gudgeonPinCentre(frame);
+    constexpr double keyTolerance = 30;
+    int ring = 0, nearKey = 0;
+    const int top = qFloor(centre.y() - frames::gudgeonRadius), bottom = qCeil(centre.y() + frames::gudgeonRadius);
+    for (int y = top; y <= bottom; ++y)
+        for (int x = qCeil(centre.x()) + 2; x <= qCeil(centre.x() + frames::gudgeonRadius); ++x) {
+            const double r = std::hypot(x - centre.x(), y - centre.y());
+            // Clear of the ring's edges, where chroma at half resolution mixes.
+            if (r < frames::gudgeonBoreRadius + 2 || r > frames::gudgeonRadius - 2)
+                continue;
+            ++ring;
+            nearKey += near(picture.pixel(x, y), keyTan, keyTolerance) ? 1 : 0;
+        }
+    QVERIFY2(nearKey >= 0.9 * ring, qPrintable(QStringLiteral("%1 of %2 ring pixels near the key's tan").arg(nearKey).arg(ring)));
+
+    // The rim: darker than the face, lighter than black, along the ring's outside.
+    const int faceGrey = qGray(keyTan.rgb());
+    for (int degrees = -60; degrees <= 60; degrees += 30) {
+        const double a = qDegreesToRadians(double(degrees)), r = (frames::gudgeonRadius + frames::gudgeonRimRadius) / 2;
+        const QPoint at = (centre + r * QPointF(std::cos(a), std::sin(a))).toPoint();
+        const QRgb pixel = picture.pixel(at);
+        QVERIFY2(qGray(pixel) < faceGrey - 25, qPrintable(QStringLiteral("rim at %1 degrees: %2").arg(degrees).arg(describe(pixel))));
+    }
+}
+
+// The README shows the sheet kept in docs/; it must be the one the build
+// draws. The sheet is made from the drawing itself, not from decoded JPEGs,
+// so only rounding may differ from one machine to another.
+void PictureFiles::contactSheetInDocsIsCurrent()
+{
+    const QString keptPath = QStringLiteral(QUMBEL_DOCS_DIR "/contact-sheet.png");
+    const QImage drawn = QImage(QStringLiteral(QUMBEL_PICTURE_DIR "/contact-sheet.png")).convertToFormat(QImage::Format_RGB32);
+    const QImage kept = QImage(keptPath).convertToFormat(QImage::Format_RGB32);
+    QVERIFY2(!drawn.isNull(), "the build wrote no contact sheet");
+    QVERIFY2(!kept.isNull(), qPrintable(keptPath + QStringLiteral(" is missing")));
+    const QString refresh = QStringLiteral("; copy the build's frames/pictures/contact-sheet.png to ") + keptPath;
+    QVERIFY2(kept.size() == drawn.size(), qPrintable(QStringLiteral("the sheet changed size") + refresh));
+    constexpr int rounding = 2;
+    int differing = 0;
+    QPoint first;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (!near(kept.pixel(x, y), QColor(drawn.pixel(x, y)), rounding) && differing++ == 0)
+                first = QPoint(x, y);
+    QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ, the first at (%2, %3)")
+                                            .arg(differing).arg(first.x()).arg(first.y()) + refresh));
 }
 
 QTEST_GUILESS_MAIN(PictureFiles)

@@ -199,8 +199,10 @@ void Qumbel::placeBeforeMapping()
     // The window manager tells the frame it will add before the window is
     // mapped, so the window appears at its final place and never jumps.
     x11::setBorderAndTitleOnly(*windowHandle());
+    // The place is given for the client area: move() would take it for the
+    // frame's, which Qt does not know yet.
     if (const auto frame = x11::requestFrameExtents(*windowHandle(), std::chrono::milliseconds(200)))
-        move(centredFramePosition(size().grownBy(*frame)));
+        setGeometry(QRect(centredFramePosition(size().grownBy(*frame)) + QPoint(frame->left(), frame->top()), size()));
 }
 
 void Qumbel::centreOnceFramed()

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "privatexvfb.h"
 #include "qumbelrun.h"
 #include "xsession.h"
 
@@ -55,14 +56,8 @@ void WaylandTest::initTestCase()
     QVERIFY(runtimeDir_.isValid());
     QVERIFY(QFile::setPermissions(runtimeDir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-    // Xvfb picks a free display and names it on standard output.
-    xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                         QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                                         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    QVERIFY2(xvfb_.waitForStarted(5000), "Xvfb would not start");
-    QVERIFY2(poll(15000, [&] { return xvfb_.waitForReadyRead(10) && xvfb_.canReadLine(); }),
-             "Xvfb named no display");
-    const QByteArray outer = ':' + xvfb_.readLine().trimmed();
+    const QByteArray outer = startPrivateXvfb(xvfb_);
+    QVERIFY2(!outer.isEmpty(), "Xvfb did not come up");
     keyboard_ = XSession::connect(outer);
     QVERIFY2(keyboard_, "cannot connect to the private Xvfb");
 

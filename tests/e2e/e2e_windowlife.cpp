@@ -5,6 +5,7 @@
 
 #include "endtoendtest.h"
 #include "otherclient.h"
+#include "privatexvfb.h"
 
 using namespace e2e;
 
@@ -39,6 +40,8 @@ private slots:
     void releaseOutsideMakesNoClick();
     void noDisplayEndsInOneLine_data();
     void noDisplayEndsInOneLine();
+    void xServerGoneEndsInStatus1_data();
+    void xServerGoneEndsInStatus1();
 };
 
 void WindowLifeTest::frameIsCentredFromTheFirstMap()
@@ -159,6 +162,39 @@ void WindowLifeTest::noDisplayEndsInOneLine()
     QVERIFY2(!said.contains(u'\n'), qPrintable(QStringLiteral("more than one line:\n") + said));
     QVERIFY2(said.startsWith(QLatin1String("qumbel: no display could be opened")), qPrintable(said));
     QVERIFY2(said.contains(display.isEmpty() ? QStringLiteral("DISPLAY") : display), qPrintable(said));
+}
+
+void WindowLifeTest::xServerGoneEndsInStatus1_data()
+{
+    QTest::addColumn<bool>("waitForTheWindow");  // or end the server at once
+    QTest::newRow("gone as the program starts") << false;
+    QTest::newRow("gone once the window is up") << true;
+}
+
+void WindowLifeTest::xServerGoneEndsInStatus1()
+{
+    QFETCH(bool, waitForTheWindow);
+    QProcess xvfb;
+    const QByteArray display = startPrivateXvfb(xvfb);
+    QVERIFY2(!display.isEmpty(), "Xvfb did not come up");
+    auto watch = XSession::connect(display);
+    QVERIFY(watch);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QUMBEL_EXECUTABLE), {});
+    QVERIFY(program.waitForStarted(5000));
+    if (waitForTheWindow)
+        QVERIFY2(poll(15000, [&] { return watch->findMappedWindowOf(program.processId()) != 0; }),
+                 "the program's window did not appear");
+    watch.reset();  // Xlib would end this test with the server
+    xvfb.kill();
+    QVERIFY(xvfb.waitForFinished(5000));
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);  // no abort
+    QCOMPARE(program.exitCode(), 1);
 }
 
 QTEST_GUILESS_MAIN(WindowLifeTest)

@@ -237,7 +237,7 @@ bool Qumbel::event(QEvent *event)
 void Qumbel::closeEvent(QCloseEvent *)
 {
     // Closed by the window manager: the program ends as by its own hand.
-    end(EXIT_SUCCESS, WindowLeft::Mapped);
+    end(EXIT_SUCCESS, WindowIs::There);
 }
 
 bool Qumbel::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
@@ -245,7 +245,7 @@ bool Qumbel::nativeEventFilter(const QByteArray &eventType, void *message, qintp
     // Another client may destroy the window outright; Qt does not tell, and
     // the program would go on without a window.
     if (windowHandle() && x11::isDestroyed(*windowHandle(), eventType, message))
-        end(EXIT_SUCCESS, WindowLeft::Destroyed);
+        end(EXIT_SUCCESS, WindowIs::Gone);
     return false;
 }
 
@@ -297,7 +297,7 @@ void Qumbel::endWithFailure(const char *what)
     ending_ = true;
     timer1_.stop();
     reportRunTimeFailure(what);
-    end(EXIT_FAILURE, WindowLeft::Mapped);
+    end(EXIT_FAILURE, WindowIs::There);
 }
 
 void Qumbel::setPicture1Visible(bool visible) { picture1_->setShown(visible); }
@@ -324,9 +324,9 @@ void Qumbel::setTimer1Interval(int32_t milliseconds)
 
 void Qumbel::yieldToEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-void Qumbel::endProgram() { end(EXIT_SUCCESS, WindowLeft::Mapped); }
+void Qumbel::endProgram() { end(EXIT_SUCCESS, WindowIs::There); }
 
-void Qumbel::end(int status, WindowLeft window)
+void Qumbel::end(int status, WindowIs window)
 {
     // First of all: whatever the steps below let through reaches no handler.
     ending_ = true;
@@ -334,7 +334,7 @@ void Qumbel::end(int status, WindowLeft window)
     // Unmapped first, so the window manager lets go of the window before
     // the connection to the X server closes under it. The round trip waits
     // for the server alone; a sync through Qt would also run pending events.
-    if (window == WindowLeft::Mapped) {
+    if (window == WindowIs::There) {
         hide();
         x11::roundTrip();
     }

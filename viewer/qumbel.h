@@ -86,8 +86,8 @@ private:
     void startTimer1(int32_t milliseconds);
     void onTimer1Timeout();
     [[noreturn]] void endWithFailure(const char *what);
-    enum class WindowLeft { Mapped, Destroyed };
-    [[noreturn]] void end(int status, WindowLeft window);
+    enum class WindowIs { There, Gone };  // at the end
+    [[noreturn]] void end(int status, WindowIs window);
     void raiseActivate();
     QPoint centredFramePosition(QSize frame) const;
     void placeBeforeMapping();

@@ -63,7 +63,8 @@ void WaylandTest::initTestCase()
 
     QFile config(runtimeDir_.filePath(QStringLiteral("weston.ini")));
     QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write("[core]\nxwayland=true\n[shell]\npanel-position=none\n");
+    // No idle time: a locked screen would take the keyboard from the window.
+    config.write("[core]\nxwayland=true\nidle-time=0\n[shell]\npanel-position=none\n");
     config.close();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(outer));

@@ -34,6 +34,8 @@ class WindowLifeTest : public EndToEndTest {
 
 private slots:
     void frameIsCentredFromTheFirstMap();
+    void endsAtTheFastestPeriod_data();
+    void endsAtTheFastestPeriod();
     void endsWhenClosedFromOutside_data();
     void endsWhenClosedFromOutside();
     void releaseOutsideMakesNoClick_data();
@@ -70,6 +72,29 @@ void WindowLifeTest::frameIsCentredFromTheFirstMap()
         QVERIFY2(later.topLeft() == placement->atMap.topLeft(),
                  qPrintable(QStringLiteral("the frame window moved after mapping, from %1 to %2")
                                 .arg(describe(placement->atMap), describe(later))));
+}
+
+void WindowLifeTest::endsAtTheFastestPeriod_data()
+{
+    QTest::addColumn<bool>("escape");  // or a double-click
+    QTest::newRow("Esc") << true;
+    QTest::newRow("double-click") << false;
+}
+
+void WindowLifeTest::endsAtTheFastestPeriod()
+{
+    // A tick every millisecond: ticks are always pending when the end comes.
+    QFETCH(bool, escape);
+    QumbelRun run(*x, pictures);
+    QVERIFY2(run.start(), "the program's window did not appear");
+    QVERIFY2(run.waitForActivation(), "the window never became active on a picture");
+    x->moveTo(run.innerPixel(100, 100));
+    x->moveTo(run.innerPixel(101, 100));
+    if (escape)
+        QVERIFY(x->typeKeysym(0xff1b));
+    else
+        x->doubleClick(run.innerPixel(101, 100));
+    QCOMPARE(run.waitForExit(10000), std::optional<int>(0));
 }
 
 void WindowLifeTest::endsWhenClosedFromOutside_data()

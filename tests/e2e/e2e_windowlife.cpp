@@ -22,10 +22,11 @@ QString describe(const QRect &r)
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-// A picture change a second is what the 500 ms ticks of a stopped or slow
-// loop can give at most between two polls; a loop at 1 ms gives far more.
-constexpr int watchMs = 2000;
-constexpr int fastChanges = 5;
+// A stopped loop changes the picture at most once more; one at 1 ms
+// changes it at nearly every look, and even 500 ms ticks would give no more
+// than 6 changes in this time.
+constexpr int watchMs = 3000;
+constexpr int fastChanges = 8;
 
 }  // namespace
 

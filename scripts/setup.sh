@@ -7,8 +7,10 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins libqt6gui6 libgl-dev
   libjpeg62-turbo-dev
+  libxcb1-dev
   libx11-dev libxtst-dev
   xvfb xauth metacity dbus-x11 x11-utils
+  qt6-wayland weston xwayland
   feh desktop-file-utils
 )
 

@@ -7,12 +7,13 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <qdrawutil.h>
 
 #include "design.h"
+#include "pointer.h"
+#include "xwindow.h"
 
 namespace qumbel {
 
@@ -85,26 +86,11 @@ void PictureSurface::paintEvent(QPaintEvent *)
     qDrawWinPanel(&painter, rect(), palette(), /*sunken=*/true);
 }
 
-QPoint PictureSurface::innerPixel(QPointF pos)
-{
-    return {int(std::floor(pos.x())) - edge, int(std::floor(pos.y())) - edge};
-}
+namespace {
 
-bool PictureSurface::overInnerArea(QPointF pos)
-{
-    const QPoint p = innerPixel(pos);
-    return p.x() >= 0 && p.y() >= 0 && p.x() < picture1InnerPixels.width && p.y() < picture1InnerPixels.height;
-}
+SurfacePixel pixelOf(const QMouseEvent *event) { return surfacePixel(event->position().x(), event->position().y()); }
 
-std::optional<QPointF> PictureSurface::scalePosition(QPointF pos, bool buttonHeldFromInside)
-{
-    if (!buttonHeldFromInside && !overInnerArea(pos))
-        return std::nullopt;
-    const QPoint p = innerPixel(pos);
-    const float x = float(p.x() * double(design.picture1ScaleWidth) / picture1InnerPixels.width);
-    const float y = float(p.y() * double(design.picture1ScaleHeight) / picture1InnerPixels.height);
-    return QPointF(x, y);
-}
+}  // namespace
 
 void PictureSurface::keyPressEvent(QKeyEvent *event)
 {
@@ -128,7 +114,7 @@ bool PictureSurface::focusNextPrevChild(bool)
 
 void PictureSurface::mousePressEvent(QMouseEvent *event)
 {
-    if (!overInnerArea(event->position()))
+    if (!overVisibleInnerArea(pixelOf(event)))
         return;
     heldFromInside_ = true;
     if (event->button() == Qt::LeftButton)
@@ -138,7 +124,7 @@ void PictureSurface::mousePressEvent(QMouseEvent *event)
 void PictureSurface::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // The second press of a double click: it ends in DblClick, not in a Click.
-    if (!overInnerArea(event->position()))
+    if (!overVisibleInnerArea(pixelOf(event)))
         return;
     heldFromInside_ = true;
     if (event->button() == Qt::LeftButton)
@@ -147,8 +133,9 @@ void PictureSurface::mouseDoubleClickEvent(QMouseEvent *event)
 
 void PictureSurface::mouseReleaseEvent(QMouseEvent *event)
 {
+    // A click is a press and a release over the surface that the user sees.
     const bool click = event->button() == Qt::LeftButton && leftPressedInside_
-                       && overInnerArea(event->position());
+                       && overVisibleInnerArea(pixelOf(event));
     if (event->button() == Qt::LeftButton)
         leftPressedInside_ = false;
     if (event->buttons() == Qt::NoButton)
@@ -159,14 +146,12 @@ void PictureSurface::mouseReleaseEvent(QMouseEvent *event)
 
 void PictureSurface::mouseMoveEvent(QMouseEvent *event)
 {
-    const auto xy = scalePosition(event->position(), heldFromInside_ && event->buttons() != Qt::NoButton);
+    const auto xy = movePosition(pixelOf(event), heldFromInside_ && event->buttons() != Qt::NoButton);
     if (!xy)
         return;
-    const auto button = static_cast<int16_t>(event->buttons().toInt() & 7);
-    const auto shift = static_cast<int16_t>((event->modifiers().toInt() >> 25) & 7);
-    const float X = float(xy->x());
-    const float Y = float(xy->y());
-    form_.dispatch([&](Viewer &v) { v.Picture1_MouseMove(button, shift, X, Y); });
+    // The handler reads neither the button nor the shift state, so none is
+    // worked out for it.
+    form_.dispatch([&](Viewer &v) { v.Picture1_MouseMove(0, 0, xy->X, xy->Y); });
 }
 
 Qumbel::Qumbel() : Qumbel(loadImage1()) {}
@@ -177,8 +162,9 @@ Qumbel::Qumbel(Image1Array pictures)
     setWindowTitle(QString::fromUtf8(design.title));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(clientPixels.width, clientPixels.height);
-    centreOnScreen();
+    move(centredFramePosition(size()));
     picture1_->setFocus();
+    QCoreApplication::instance()->installNativeEventFilter(this);
 
     timer1_.setTimerType(Qt::PreciseTimer);
     connect(&timer1_, &QTimer::timeout, this, &Qumbel::onTimer1Timeout);
@@ -202,22 +188,34 @@ void Qumbel::onTimer1Timeout()
     }
 }
 
-void Qumbel::centreOnScreen()
+QPoint Qumbel::centredFramePosition(QSize frame) const
 {
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect frame = frameGeometry();
-        move(screen->availableGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2)
-             + QPoint(1, 1));
-    }
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return pos();
+    return screen->availableGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2) + QPoint(1, 1);
+}
+
+void Qumbel::placeBeforeMapping()
+{
+    // The window manager tells the frame it will add before the window is
+    // mapped, so the window appears at its final place and never jumps.
+    x11::setBorderAndTitleOnly(*windowHandle());
+    // The place is given for the client area: move() would take it for the
+    // frame's, which Qt does not know yet.
+    if (const auto frame = x11::requestFrameExtents(*windowHandle(), std::chrono::milliseconds(200)))
+        setGeometry(QRect(centredFramePosition(size().grownBy(*frame)) + QPoint(frame->left(), frame->top()), size()));
 }
 
 void Qumbel::centreOnceFramed()
 {
-    // The frame is unknown until the window manager has framed the window,
-    // which comes some time after showing it; until then the client area is
-    // centred. A window that no manager frames keeps that place.
+    // For a window manager that did not tell the frame beforehand: once it
+    // has framed the window, the frame is centred. A window that no manager
+    // frames keeps its place, with the client area centred.
     if (frameGeometry().size() != size()) {
-        centreOnScreen();
+        const QPoint centred = centredFramePosition(frameGeometry().size());
+        if (frameGeometry().topLeft() != centred)
+            move(centred);
         framePoll_.stop();
     } else if (framePollStarted_.elapsed() > 3000) {
         framePoll_.stop();
@@ -229,11 +227,28 @@ bool Qumbel::event(QEvent *event)
     if (event->type() == QEvent::WindowActivate) {
         raiseActivate();
     } else if (event->type() == QEvent::Show && !framePollStarted_.isValid()) {
+        // Show comes before the window is mapped.
+        placeBeforeMapping();
         windowHandle()->installEventFilter(this);
         framePollStarted_.start();
         framePoll_.start(10);
     }
     return QWidget::event(event);
+}
+
+void Qumbel::closeEvent(QCloseEvent *)
+{
+    // Closed by the window manager: the program ends as by its own hand.
+    end(EXIT_SUCCESS, WindowIs::There);
+}
+
+bool Qumbel::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    // Another client may destroy the window outright; Qt does not tell, and
+    // the program would go on without a window.
+    if (windowHandle() && x11::isDestroyed(*windowHandle(), eventType, message))
+        end(EXIT_SUCCESS, WindowIs::Gone);
+    return false;
 }
 
 bool Qumbel::eventFilter(QObject *watched, QEvent *event)
@@ -260,6 +275,8 @@ void Qumbel::raiseActivate()
 
 void Qumbel::dispatch(const std::function<void(Viewer &)> &handler)
 {
+    if (ending_)
+        return;
     try {
         handler(viewer_);
     } catch (const RunTimeFailure &failure) {
@@ -277,9 +294,11 @@ void reportRunTimeFailure(const char *what)
 
 void Qumbel::endWithFailure(const char *what)
 {
+    // The message box runs events of its own: none may reach a handler.
+    ending_ = true;
     timer1_.stop();
     reportRunTimeFailure(what);
-    std::_Exit(EXIT_FAILURE);
+    end(EXIT_FAILURE, WindowIs::There);
 }
 
 void Qumbel::setPicture1Visible(bool visible) { picture1_->setShown(visible); }
@@ -306,14 +325,22 @@ void Qumbel::setTimer1Interval(int32_t milliseconds)
 
 void Qumbel::yieldToEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-void Qumbel::endProgram()
+void Qumbel::endProgram() { end(EXIT_SUCCESS, WindowIs::There); }
+
+void Qumbel::end(int status, WindowIs window)
 {
+    // First of all: whatever the steps below let through reaches no handler.
+    ending_ = true;
+    timer1_.stop();
     // Unmapped first, so the window manager lets go of the window before
-    // the connection to the X server closes under it.
-    hide();
-    QGuiApplication::sync();
+    // the connection to the X server closes under it. The round trip waits
+    // for the server alone; a sync through Qt would also run pending events.
+    if (window == WindowIs::There) {
+        hide();
+        x11::roundTrip();
+    }
     std::fflush(nullptr);
-    std::_Exit(EXIT_SUCCESS);
+    std::_Exit(status);
 }
 
 }  // namespace qumbel

@@ -2,12 +2,12 @@
 // the six events to the handlers of Viewer. No handler logic lives here.
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
-#include <QPointF>
+#include <QMargins>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
-#include <optional>
 
 #include "pictures.h"
 #include "runtime.h"
@@ -23,7 +23,7 @@ class Qumbel;
 void reportRunTimeFailure(const char *what);
 
 // Picture1: shows one picture inside a 2-pixel sunken edge, and turns the
-// pointer into X, Y of its user scale.
+// pointer into the events of the surface.
 class PictureSurface final : public QWidget {
 public:
     explicit PictureSurface(Qumbel &form);
@@ -32,10 +32,6 @@ public:
     void setPicture(const PictureRef &picture);
     bool isShown() const { return shown_; }
     const QtPicture *picture() const { return picture_.get(); }
-
-    // X, Y for a pointer at pos in the surface's own pixel coordinates, or
-    // nothing where the surface raises no event (over its edge).
-    static std::optional<QPointF> scalePosition(QPointF pos, bool buttonHeldFromInside);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -48,19 +44,17 @@ protected:
 
 private:
     void schedulePaint();
-    static QPoint innerPixel(QPointF pos);
-    static bool overInnerArea(QPointF pos);
 
     Qumbel &form_;
     bool shown_ = true;
     std::shared_ptr<const QtPicture> picture_;
     QTimer paintTimer_;          // holds a paint back until a display frame has passed
     QElapsedTimer sinceLastPaint_;
-    bool heldFromInside_ = false;     // a button pressed over the inner area is down
+    bool heldFromInside_ = false;     // a button pressed over the visible inner area is down
     bool leftPressedInside_ = false;  // the left press that may end in a Click
 };
 
-class Qumbel final : public QWidget, private Runtime {
+class Qumbel final : public QWidget, private Runtime, private QAbstractNativeEventFilter {
 public:
     Qumbel();
     Qumbel(Image1Array pictures);
@@ -71,13 +65,15 @@ public:
     // How many ticks Timer1 has raised: one timeout can raise two.
     uint64_t ticksRaised() const { return ticksRaised_; }
 
-    // Runs one handler; a run-time failure inside it is reported and ends
-    // the program.
+    // Runs one handler, unless the program is ending; a run-time failure
+    // inside it is reported and ends the program.
     void dispatch(const std::function<void(Viewer &)> &handler);
 
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
     void setPicture1Visible(bool visible) override;
@@ -90,12 +86,16 @@ private:
     void startTimer1(int32_t milliseconds);
     void onTimer1Timeout();
     [[noreturn]] void endWithFailure(const char *what);
+    enum class WindowIs { There, Gone };  // at the end
+    [[noreturn]] void end(int status, WindowIs window);
     void raiseActivate();
-    void centreOnScreen();
+    QPoint centredFramePosition(QSize frame) const;
+    void placeBeforeMapping();
     void centreOnceFramed();
 
     // Declared before Picture1: creating a child already sends the window events.
     bool activateRaised_ = false;
+    bool ending_ = false;
     Image1Array Image1_;
     Viewer viewer_;
     QTimer timer1_;

@@ -80,6 +80,8 @@ private slots:
     void keysReachTheHandler();
     void heldKeyRepeats();
     void clickTogglesTheMouseMode();
+    void releaseDecidesTheClick_data();
+    void releaseDecidesTheClick();
     void doubleClickIsClickThenDblClick();
 
 private:
@@ -154,7 +156,6 @@ void TestWindow::pointerMapping_data()
     QTest::newRow("inner top-left") << QPoint(0, 0) << 0.0f << 0.0f;
     QTest::newRow("client bottom-right") << QPoint(397, 699) << 5.8609f << 13.6374f;
     QTest::newRow("one pixel in") << QPoint(1, 1) << 0.0147631f << 0.0195098f;
-    QTest::newRow("inner bottom-right") << QPoint(1012, 764) << 14.9402f << 14.9055f;
 }
 
 void TestWindow::pointerMapping()
@@ -162,18 +163,12 @@ void TestWindow::pointerMapping()
     QFETCH(QPoint, pixel);
     QFETCH(float, X);
     QFETCH(float, Y);
-    const auto xy = PictureSurface::scalePosition(inner(pixel.x(), pixel.y()), false);
-    QVERIFY(xy);
-    QVERIFY(qAbs(xy->x() - X) < 5e-5);
-    QVERIFY(qAbs(xy->y() - Y) < 5e-5);
-
-    // The same through a real move event: X + Y lands in XYold.
-    if (pixel.x() < 398 && pixel.y() < 700) {
-        showAndActivate();
-        Mouse(*window_).move(inner(pixel.x(), pixel.y()));
-        QCOMPARE(window_->viewer().state.XYold, float(xy->x()) + float(xy->y()));
-        QCOMPARE(window_->Timer1().interval(), 1);
-    }
+    // A real move event: X + Y lands in XYold.
+    showAndActivate();
+    Mouse(*window_).move(inner(pixel.x(), pixel.y()));
+    QVERIFY2(qAbs(window_->viewer().state.XYold - (X + Y)) < 1e-4,
+             qPrintable(QString::number(window_->viewer().state.XYold, 'g', 9)));
+    QCOMPARE(window_->Timer1().interval(), 1);
 }
 
 void TestWindow::noEventOverTheEdge()
@@ -288,11 +283,36 @@ void TestWindow::clickTogglesTheMouseMode()
     QCOMPARE(w.viewer().state.n1, int16_t(1));
     mouse.click(inner(50, 50), Qt::RightButton);
     QCOMPARE(w.viewer().state.nm, int16_t(1));  // only the left button clicks
-    mouse.press(inner(50, 50), Qt::LeftButton, 1000);
-    mouse.release(inner(-40, 50));  // released off the surface: no click
-    QCOMPARE(w.viewer().state.nm, int16_t(1));
     mouse.click(inner(50, 50));
     QCOMPARE(w.viewer().state.nm, int16_t(0));
+}
+
+void TestWindow::releaseDecidesTheClick_data()
+{
+    QTest::addColumn<QPoint>("release");  // window pixel, after a left press inside
+    QTest::addColumn<bool>("click");
+    QTest::newRow("inside") << QPoint(300, 500) << true;
+    QTest::newRow("client bottom-right pixel") << QPoint(399, 701) << true;
+    QTest::newRow("on the edge") << QPoint(1, 300) << false;
+    QTest::newRow("left of the window") << QPoint(-40, 300) << false;
+    QTest::newRow("above the window") << QPoint(200, -40) << false;
+    // Still over the surface's inner area, which the window clips.
+    QTest::newRow("right of the window") << QPoint(400, 300) << false;
+    QTest::newRow("below the window") << QPoint(200, 702) << false;
+    QTest::newRow("far right and below") << QPoint(800, 740) << false;
+}
+
+void TestWindow::releaseDecidesTheClick()
+{
+    QFETCH(QPoint, release);
+    QFETCH(bool, click);
+    showAndActivate();
+    Qumbel &w = *window_;
+    Mouse mouse(w);
+    mouse.press(inner(50, 50), Qt::LeftButton, 1000);
+    mouse.move(release);
+    mouse.release(release);
+    QCOMPARE(w.viewer().state.nm, int16_t(click ? 1 : 0));
 }
 
 void TestWindow::doubleClickIsClickThenDblClick()

@@ -5,13 +5,15 @@
 #include <future>
 #include <vector>
 
+#include "picturefiles.h"
+
 namespace qumbel {
 
 namespace {
 
 std::shared_ptr<QtPicture> decodeEmbedded(int index)
 {
-    const QString path = QStringLiteral(":/frames/pic%1.jpg").arg(index, 2, 10, QLatin1Char('0'));
+    const QString path = QStringLiteral(":/frames/") + frames::pictureFileName(index);
     QImageReader reader(path, "jpeg");
     QImage image = reader.read();
     if (image.isNull())
@@ -21,6 +23,9 @@ std::shared_ptr<QtPicture> decodeEmbedded(int index)
 }
 
 }  // namespace
+
+// The form holds one image for each picture the build draws.
+static_assert(design.imageCount == frames::pictureCount);
 
 Image1Array loadImage1()
 {

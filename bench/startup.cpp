@@ -77,7 +77,7 @@ void readTrace(const std::string &path, Stamps &stamps)
     }
 }
 
-// The process that strace started: its child.
+// A child of the process, or 0.
 pid_t childOf(pid_t parent)
 {
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
@@ -108,7 +108,9 @@ std::optional<Stamps> tracedStart(const e2e::XSession &x, const e2e::ProgramPict
     // What the X server shows, in the order it comes; each looked for only
     // once the one before it was seen.
     const std::vector<std::pair<const char *, std::function<bool()>>> screenMarks{
-        {"window created", [&] { return (pid || (pid = childOf(strace.pid()))) && (window = x.findWindowOf(pid)); }},
+        // strace's first child may be a probe of what the kernel supports,
+        // gone at once: the program is the child that has the window.
+        {"window created", [&] { return (pid = childOf(strace.pid())) && (window = x.findWindowOf(pid)); }},
         {"window mapped", [&] { return x.isViewable(window); }},
         {"cover on screen", [&] { return pictures.identify(x.screenshot(x.clientRect(window))) == e2e::cover; }},
     };
@@ -121,7 +123,8 @@ std::optional<Stamps> tracedStart(const e2e::XSession &x, const e2e::ProgramPict
             return next == screenMarks.size();
         },
         1);
-    if (pid)
+    // strace blocks the signals that would end it; it ends with the program.
+    if ((pid = childOf(strace.pid())))
         kill(pid, SIGTERM);
     strace.stop();
     e2e::poll(giveUpMs, [&] { return !x.clientList().contains(window); });

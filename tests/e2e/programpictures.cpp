@@ -51,18 +51,22 @@ bool ProgramPictures::matches(const QImage &clientShot, const QImage &picture, d
 {
     // Screenshots are taken while the test waits for a tick: a picture that
     // is already worse than the bound is dropped at once, so that a slow
-    // machine still sees each tick soon after it came.
+    // machine still sees each tick soon after it came. The rows are taken in
+    // passes over the whole height, so that the first pass already reaches
+    // the moving parts, where frames differ.
     const auto limit = qint64(bound * double(samples));
+    constexpr int passes = 8;
     qint64 sum = 0;
-    for (int y = 0; y < seenPicture.height(); y += sampleStep) {
-        const auto *shown = reinterpret_cast<const QRgb *>(clientShot.constScanLine(y + edge)) + edge;
-        const auto *drawn = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
-        for (int x = 0; x < seenPicture.width(); x += sampleStep)
-            sum += std::abs(qRed(shown[x]) - qRed(drawn[x])) + std::abs(qGreen(shown[x]) - qGreen(drawn[x]))
-                   + std::abs(qBlue(shown[x]) - qBlue(drawn[x]));
-        if (sum > limit)
-            return false;
-    }
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = pass * sampleStep; y < seenPicture.height(); y += passes * sampleStep) {
+            const auto *shown = reinterpret_cast<const QRgb *>(clientShot.constScanLine(y + edge)) + edge;
+            const auto *drawn = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+            for (int x = 0; x < seenPicture.width(); x += sampleStep)
+                sum += std::abs(qRed(shown[x]) - qRed(drawn[x])) + std::abs(qGreen(shown[x]) - qGreen(drawn[x]))
+                       + std::abs(qBlue(shown[x]) - qBlue(drawn[x]));
+            if (sum > limit)
+                return false;
+        }
     *difference = double(sum) / double(samples);
     return true;
 }

@@ -1,6 +1,5 @@
 #include "qumbelrun.h"
 
-
 namespace e2e {
 
 QumbelRun::QumbelRun(XSession &x, const ProgramPictures &pictures) : x_(x), pictures_(pictures)

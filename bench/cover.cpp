@@ -1,99 +1,132 @@
 // Time from starting a program to its cover being whole on the X server's
 // screen, watched from outside by reading the window's pixels; our program
 // and feh showing the same JPEG take turns, and the median of each is
-// compared. With --stages, a copy of the program's start-up that stamps
-// each stage takes a third turn, and the medians of its stamps show where
-// the time goes.
+// compared.
 //
-//   bench_cover --program PATH --cover JPEG [--stages PATH] [--runs N]
+//   bench_cover --program PATH --cover JPEG [--runs N]
 #include <QImage>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <stdexcept>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "benchkit.h"
 #include "design.h"
+#include "xsession.h"
 
 namespace {
 
-constexpr double giveUpMs = 15000;
+constexpr int giveUpMs = 15000;
+
+// A picture as it should appear in a window.
+struct Expected {
+    QImage image;         // Format_RGB32
+    QRect source;         // part of image that must be on screen
+    QPoint windowOffset;  // where source's top-left lies in the window
+};
 
 struct Contender {
     std::string name;
     std::vector<std::string> argv;
-    bench::Expected expected;
-    bool stamps = false;
+    Expected expected;
     std::vector<double> coverMs;
-    std::map<std::string, std::vector<double>> stageMs;
 };
+
+// What the window shows where the expected picture should be.
+QImage shown(const e2e::XSession &x, e2e::XWindow window, QPoint offset, QSize size)
+{
+    return x.screenshot(QRect(x.clientRect(window).topLeft() + offset, size));
+}
+
+// The largest difference of a colour channel between the expected picture
+// and the window now, over every pixel; -1 if unreadable.
+int largestDifference(const e2e::XSession &x, e2e::XWindow window, const Expected &expected)
+{
+    const QImage now = shown(x, window, expected.windowOffset, expected.source.size());
+    if (now.size() != expected.source.size())
+        return -1;
+    int largest = 0;
+    for (int y = 0; y < now.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(now.constScanLine(y));
+        const auto *want = reinterpret_cast<const QRgb *>(expected.image.constScanLine(y + expected.source.top()))
+                           + expected.source.left();
+        for (int x = 0; x < now.width(); ++x)
+            for (int shift : {0, 8, 16})
+                largest = std::max(largest, std::abs(int((row[x] >> shift) & 0xff) - int((want[x] >> shift) & 0xff)));
+    }
+    return largest;
+}
+
+// Until the window manager has dropped an ended program's window, the next
+// run's window could meet it half way.
+void waitUntilGone(const e2e::XSession &x, e2e::XWindow window)
+{
+    e2e::poll(giveUpMs, [&] { return !x.clientList().contains(window); });
+}
 
 // Returns ms from launch to the whole cover on screen, or a negative value
 // with a reason printed.
-double timeToCover(bench::XSession &x, Contender &c, const std::string &stampsPath)
+double timeToCover(const e2e::XSession &x, Contender &c)
 {
     const double start = bench::monotonicMs();
-    setenv("BENCH_LAUNCH_MS", std::to_string(start).c_str(), 1);
-    bench::Child child(c.argv, c.stamps ? stampsPath : std::string());
-    std::optional<Window> window;
+    bench::Child child(c.argv);
+    e2e::XWindow window = 0;
     int difference = -1;
-    const bool shown = bench::pollUntil(
+    const bool whole = e2e::poll(
+        giveUpMs,
         [&] {
             if (!window)
-                window = x.viewableWindowOf(child.pid());
-            difference = window ? x.largestDifference(*window, c.expected) : -1;
+                window = x.findMappedWindowOf(child.pid());
+            difference = window ? largestDifference(x, window, c.expected) : -1;
             return difference == 0;
         },
-        giveUpMs);
+        1);
     const double elapsed = bench::monotonicMs() - start;
     child.stop();
-    if (!shown) {
-        std::fprintf(stderr, "  %s: no whole cover after %.0f ms (%s, largest channel difference %d)\n",
+    waitUntilGone(x, window);
+    if (!whole) {
+        std::fprintf(stderr, "  %s: no whole cover after %d ms (%s, largest channel difference %d)\n",
                      c.name.c_str(), giveUpMs, window ? "window found" : "no window", difference);
         return -1;
     }
     return elapsed;
 }
 
-// feh decodes the JPEG with a decoder of its own, whose rounding and
-// chroma upsampling differ from Qt's at sharp edges, so its pixels are
-// taken from feh itself once it has settled; they must be the cover still.
-QImage fehsCover(bench::XSession &x, const std::string &coverPath, const QImage &cover)
+double meanDifference(const QImage &a, const QImage &b)
 {
-    bench::Child feh({"feh", coverPath});
-    std::optional<Window> window;
-    bench::pollUntil([&] { return (window = x.viewableWindowOf(feh.pid())).has_value(); }, giveUpMs, 5);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const std::vector<uint32_t> pixels = window ? x.grab(*window, cover.rect()) : std::vector<uint32_t>{};
-    if (pixels.size() != size_t(cover.width()) * size_t(cover.height()))
-        throw std::runtime_error("feh showed no window of the cover's size");
-    QImage shown(cover.size(), QImage::Format_RGB32);
-    std::memcpy(shown.bits(), pixels.data(), pixels.size() * sizeof(uint32_t));
     double sum = 0;
-    for (int y = 0; y < cover.height(); ++y)
-        for (int x = 0; x < cover.width(); ++x)
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
             for (int shift : {0, 8, 16})
-                sum += std::abs(int((shown.pixel(x, y) >> shift) & 0xff) - int((cover.pixel(x, y) >> shift) & 0xff));
-    const double mean = sum / (3.0 * cover.width() * cover.height());
-    std::printf("feh's pixels against Qt's decoding of the cover: mean channel difference %.2f\n", mean);
-    if (mean > 3)
-        throw std::runtime_error("feh does not show the cover");
-    return shown;
+                sum += std::abs(int((a.pixel(x, y) >> shift) & 0xff) - int((b.pixel(x, y) >> shift) & 0xff));
+    return sum / (3.0 * a.width() * a.height());
 }
 
-void readStamps(const std::string &path, Contender &c)
+// feh decodes the JPEG with a decoder of its own, whose rounding and
+// chroma upsampling differ from Qt's at sharp edges, so its pixels are
+// taken from feh itself once they show the cover.
+QImage fehsCover(const e2e::XSession &x, const std::string &coverPath, const QImage &cover)
 {
-    std::ifstream in(path);
-    std::string name;
-    double ms = 0;
-    while (in >> name >> ms)
-        c.stageMs[name].push_back(ms);
+    bench::Child feh({"feh", coverPath});
+    e2e::XWindow window = 0;
+    QImage now;
+    double mean = -1;
+    e2e::poll(giveUpMs, [&] {
+        if (!window)
+            window = x.findMappedWindowOf(feh.pid());
+        now = window ? shown(x, window, QPoint(0, 0), cover.size()) : QImage();
+        mean = now.size() == cover.size() ? meanDifference(now, cover) : -1;
+        return mean >= 0 && mean <= 3;
+    });
+    feh.stop();
+    waitUntilGone(x, window);
+    if (mean < 0 || mean > 3)
+        throw std::runtime_error("feh never showed the cover");
+    std::printf("feh's pixels against Qt's decoding of the cover: mean channel difference %.2f\n", mean);
+    return now;
 }
 
 }  // namespace
@@ -104,7 +137,7 @@ int main(int argc, char **argv)
     for (int i = 1; i + 1 < argc; i += 2)
         args[argv[i]] = argv[i + 1];
     if (!args.count("--program") || !args.count("--cover")) {
-        std::fprintf(stderr, "usage: bench_cover --program PATH --cover JPEG [--stages PATH] [--runs N]\n");
+        std::fprintf(stderr, "usage: bench_cover --program PATH --cover JPEG [--runs N]\n");
         return 2;
     }
     const int runs = std::stoi(args["--runs"]);
@@ -113,35 +146,31 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_cover: cannot read %s\n", args["--cover"].c_str());
         return 1;
     }
-    // In our window the surface's inner area starts at client pixel (2, 2)
-    // and the client area shows 398 of the picture's 400 columns.
+    // In our window the surface's inner area starts inside its edge, and the
+    // client area shows the picture's columns up to its own right side.
     const int edge = qumbel::design.picture1EdgePixels;
-    const bench::Expected inOurWindow{cover, QRect(0, 0, qumbel::clientPixels.width - edge, cover.height()),
-                                      QPoint(edge, edge)};
+    const Expected inOurWindow{cover, QRect(0, 0, qumbel::clientPixels.width - edge, cover.height()),
+                               QPoint(edge, edge)};
 
-    bench::XSession x;
-    x.movePointer({0, 0});
-    const bench::Expected inFeh{fehsCover(x, args["--cover"], cover), cover.rect(), QPoint(0, 0)};
+    const std::unique_ptr<e2e::XSession> x = e2e::XSession::connect();
+    if (!x) {
+        std::fprintf(stderr, "bench_cover: cannot open the X display in DISPLAY\n");
+        return 1;
+    }
+    x->moveTo({0, 0});
+    const Expected inFeh{fehsCover(*x, args["--cover"], cover), cover.rect(), QPoint(0, 0)};
     std::vector<Contender> contenders{
-        {"qumbel", {args["--program"]}, inOurWindow, false, {}, {}},
-        {"feh", {"feh", args["--cover"]}, inFeh, false, {}, {}},
+        {"qumbel", {args["--program"]}, inOurWindow, {}},
+        {"feh", {"feh", args["--cover"]}, inFeh, {}},
     };
-    if (args.count("--stages"))
-        contenders.push_back({"stages", {args["--stages"]}, inOurWindow, true, {}, {}});
 
-    const std::string stampsPath = "/tmp/bench_cover_stamps." + std::to_string(getpid());
     for (int run = 0; run < runs; ++run)
         for (Contender &c : contenders) {
-            const double ms = timeToCover(x, c, stampsPath);
+            const double ms = timeToCover(*x, c);
             if (ms < 0)
                 return 1;
             c.coverMs.push_back(ms);
-            if (c.stamps)
-                readStamps(stampsPath, c);
-            // Let the server and the window manager settle between runs.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
-    std::remove(stampsPath.c_str());
 
     std::printf("time to the whole cover on screen, median of %d runs (min, max)\n", runs);
     for (const Contender &c : contenders)
@@ -149,16 +178,5 @@ int main(int argc, char **argv)
                     bench::percentile(c.coverMs, 0), bench::percentile(c.coverMs, 1));
     const double ratio = bench::median(contenders[0].coverMs) / bench::median(contenders[1].coverMs);
     std::printf("  ratio qumbel / feh  %.2f   (target <= 1.0)\n", ratio);
-
-    for (const Contender &c : contenders)
-        if (c.stamps) {
-            std::printf("start-up stages of the stamping copy, ms from launch, median of %d runs\n", runs);
-            std::vector<std::pair<double, std::string>> ordered;
-            for (const auto &[name, values] : c.stageMs)
-                ordered.emplace_back(bench::median(values), name);
-            std::sort(ordered.begin(), ordered.end());
-            for (const auto &[ms, name] : ordered)
-                std::printf("  %-34s %8.1f\n", name.c_str(), ms);
-        }
     return 0;
 }

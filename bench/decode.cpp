@@ -1,4 +1,4 @@
-// Decoding the 21 embedded pictures the program's way, against libjpeg
+// Decoding the embedded pictures the program's way, against libjpeg
 // decoding the same bytes into RGB rows: the floor for one core, and the
 // floor spread over as many threads as the program uses.
 //
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "benchkit.h"
+#include "design.h"
 #include "pictures.h"
 
 namespace {
@@ -22,7 +23,7 @@ using Bytes = std::vector<unsigned char>;
 std::vector<Bytes> embeddedFiles()
 {
     std::vector<Bytes> files;
-    for (int i = 0; i < 21; ++i) {
+    for (int i = 0; i < qumbel::design.imageCount; ++i) {
         QFile file(QStringLiteral(":/frames/pic%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error("no embedded picture " + std::to_string(i));
@@ -91,12 +92,12 @@ int main(int argc, char **argv)
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
 
     const double ours = medianMs(repeats, [] { qumbel::loadImage1(); });
-    const unsigned threads = std::min(cores, 21u);
+    const unsigned threads = std::min(cores, unsigned(files.size()));
     const double floorOneCore = medianMs(repeats, [&] { decodeAllWithLibjpeg(files, 1, Output::Kept); });
     const double floorAllCores = medianMs(repeats, [&] { decodeAllWithLibjpeg(files, threads, Output::Kept); });
     const double decodingAlone = medianMs(repeats, [&] { decodeAllWithLibjpeg(files, 1, Output::Reused); });
 
-    std::printf("decoding the 21 pictures, median of %d runs, %u hardware threads\n", repeats, cores);
+    std::printf("decoding the %zu pictures, median of %d runs, %u hardware threads\n", files.size(), repeats, cores);
     std::printf("  loadImage1()                  %8.2f ms\n", ours);
     std::printf("  libjpeg, one thread           %8.2f ms   ours / this %.2f\n", floorOneCore, ours / floorOneCore);
     std::printf("  libjpeg, %2u threads           %8.2f ms   ours / this %.2f\n", threads, floorAllCores,

@@ -1,21 +1,25 @@
 // Resident memory of the running program at 1 ms ticks, against the Qt
-// runtime's own baseline (an empty window of the same size) plus the 21
+// runtime's own baseline (an empty window of the same size) plus the
 // decoded pictures.
 //
 //   bench_memory --program PATH --baseline PATH [--short]
 //   --short stops after the 10 s reading instead of going on to 60 s.
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <stdexcept>
 #include <set>
 #include <string>
 #include <thread>
 
 #include "benchkit.h"
 #include "design.h"
+#include "programpictures.h"
+#include "xsession.h"
 
 namespace {
 
-constexpr double giveUpMs = 15000;
+constexpr int giveUpMs = 15000;
 constexpr QPoint overTheSurface(200, 350);  // client pixel inside the inner area
 
 void sleepUntil(double monotonicMs)
@@ -27,36 +31,37 @@ void sleepUntil(double monotonicMs)
 
 // Moves the pointer onto the window, as a user does, and returns when it
 // went there.
-double pointAt(bench::XSession &x, Window window)
+double pointAt(e2e::XSession &x, e2e::XWindow window)
 {
-    const QPoint target = x.rootPosition(window, overTheSurface);
-    x.movePointer(target);
-    x.movePointer(target + QPoint(3, 2));
+    const QPoint target = x.clientRect(window).topLeft() + overTheSurface;
+    x.moveTo(target);
+    x.moveTo(target + QPoint(3, 2));
     return bench::monotonicMs();
 }
 
 // How many times the shown picture changed while watching for 0.5 s: many
 // at 1 ms ticks, none or one at 500 ms.
-int changesSeen(bench::XSession &x, Window window)
+int changesSeen(const e2e::XSession &x, e2e::XWindow window)
 {
-    const QRect area(2, 2, qumbel::clientPixels.width - 2, qumbel::clientPixels.height - 2);
-    std::vector<uint32_t> last = x.grab(window, area);
+    const int edge = qumbel::design.picture1EdgePixels;
+    const auto shot = [&] { return x.screenshot(x.clientRect(window).adjusted(edge, edge, 0, 0)); };
+    QImage last = shot();
     int changes = 0;
     const double end = bench::monotonicMs() + 500;
     while (bench::monotonicMs() < end) {
-        std::vector<uint32_t> now = x.grab(window, area);
+        QImage now = shot();
         changes += now != last;
         last = std::move(now);
     }
     return changes;
 }
 
-Window windowOf(bench::XSession &x, const bench::Child &child, const std::string &program)
+e2e::XWindow windowOf(const e2e::XSession &x, const bench::Child &child, const std::string &program)
 {
-    std::optional<Window> window;
-    if (!bench::pollUntil([&] { return (window = x.viewableWindowOf(child.pid())).has_value(); }, giveUpMs, 5))
+    e2e::XWindow window = 0;
+    if (!e2e::poll(giveUpMs, [&] { return (window = x.findMappedWindowOf(child.pid())) != 0; }, 5))
         throw std::runtime_error(program + " showed no window");
-    return *window;
+    return window;
 }
 
 }  // namespace
@@ -76,8 +81,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: bench_memory --program PATH --baseline PATH [--short]\n");
         return 2;
     }
-    bench::XSession x;
-    x.movePointer({0, 0});
+    const std::unique_ptr<e2e::XSession> session = e2e::XSession::connect();
+    if (!session) {
+        std::fprintf(stderr, "bench_memory: cannot open the X display in DISPLAY\n");
+        return 1;
+    }
+    e2e::XSession &x = *session;
+    x.moveTo({0, 0});
+    const e2e::ProgramPictures pictures;
 
     bench::Residency baseline;
     {
@@ -88,18 +99,22 @@ int main(int argc, char **argv)
     }
 
     bench::Child child({args["--program"]});
-    const Window window = windowOf(x, child, args["--program"]);
-    std::this_thread::sleep_for(std::chrono::seconds(1));  // first activation
+    const e2e::XWindow window = windowOf(x, child, args["--program"]);
+    // Moves reach the handlers only once first activation has shown a picture.
+    if (!e2e::poll(giveUpMs, [&] { return pictures.identify(x.screenshot(x.clientRect(window))) != e2e::noPicture; }))
+        throw std::runtime_error(args["--program"] + " showed none of its pictures");
     const double moved = pointAt(x, window);
     const int changes = changesSeen(x, window);
     sleepUntil(moved + 10000);
     const bench::Residency at10 = bench::readResidency(child.pid());
 
-    const double picturesKb = 21.0 * 400 * 700 * 4 / 1024;
+    const double picturesKb = double(qumbel::design.imageCount) * qumbel::picturePixels.width
+                              * qumbel::picturePixels.height * 4 / 1024;
     const double limitKb = 1.2 * (double(baseline.hwmKb) + picturesKb);
     std::printf("memory, kB\n");
     std::printf("  empty 400x702 Qt window, peak (VmHWM) after 10 s   %8ld\n", baseline.hwmKb);
-    std::printf("  21 decoded pictures, 21 x 400 x 700 x 4 bytes       %8.0f\n", picturesKb);
+    std::printf("  %d decoded pictures, %d x %d x %d x 4 bytes       %8.0f\n", qumbel::design.imageCount,
+                qumbel::design.imageCount, qumbel::picturePixels.width, qumbel::picturePixels.height, picturesKb);
     std::printf("  qumbel: picture changes seen in 0.5 s after the move %d (1 ms ticks in force if many)\n", changes);
     std::printf("  qumbel peak (VmHWM) after 10 s at 1 ms             %8ld   target <= %.0f (1.2 x (baseline + "
                 "pictures)): %s\n",

@@ -8,11 +8,13 @@
 #include <QTimer>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "benchkit.h"
 #include "qumbel.h"
+#include "xsession.h"
 
 namespace {
 
@@ -101,10 +103,14 @@ void runFor(double seconds)
 int main(int argc, char **argv)
 {
     const Options options = parse(argc, argv);
-    bench::XSession x;
+    const std::unique_ptr<e2e::XSession> x = e2e::XSession::connect();
+    if (!x) {
+        std::fprintf(stderr, "bench_ticks: cannot open the X display in DISPLAY\n");
+        return 1;
+    }
     // Park the pointer where the window will not be, so that only our own
     // move reaches the surface.
-    x.movePointer({0, 0});
+    x->moveTo({0, 0});
 
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
@@ -137,8 +143,8 @@ int main(int argc, char **argv)
 
     if (options.period == 1) {
         const QPoint inside = window.mapToGlobal(QPoint(200, 350));
-        x.movePointer(inside);
-        x.movePointer(inside + QPoint(3, 2));
+        x->moveTo(inside);
+        x->moveTo(inside + QPoint(3, 2));
         if (!runUntil([&] { return window.Timer1().interval() == 1; }, 5000)) {
             std::fprintf(stderr, "bench_ticks: the pointer move did not set the period to 1 ms\n");
             return 1;

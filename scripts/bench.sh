@@ -28,11 +28,13 @@ echo "== 1. ticks"
 "$bench/bench_ticks" --period 500 --seconds 10 --xserver-pid "$x_pid"
 
 echo "== 2. time to the cover"
-"$bench/bench_cover" --program "$program" --cover "$build/frames/pictures/pic00.jpg" \
-  --stages "$bench/bench_startup_stages" --runs 11
+"$bench/bench_cover" --program "$program" --cover "$build/frames/pictures/pic00.jpg" --runs 11
+"$bench/bench_startup" --program "$program" --runs 11
+# The loader prints its statistics before the program's own code runs.
 LD_DEBUG=statistics "$program" 2>"$xdir/ld.log" &
 program_pid=$!
-sleep 2
+loader_done() { grep -q 'total startup time' "$xdir/ld.log"; }
+wait_for "$program_pid" 60 loader_done || echo "the dynamic loader printed no statistics" >&2
 kill "$program_pid"
 wait "$program_pid" 2>/dev/null || true
 echo "dynamic loader, one start of the program:"

@@ -2,8 +2,7 @@
 # Sets up, builds and launches the viewer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-scripts/build.sh
+# Before minutes of installing and building: without a display it is for nothing.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   cat >&2 <<'MSG'
 qumbel: there is no display to open the window on (DISPLAY is not set).
@@ -12,4 +11,7 @@ Run it on a desktop session, or under a virtual X server:
 MSG
   exit 1
 fi
+scripts/setup.sh
+# A newer compiler's new warnings must not keep a user from running it.
+scripts/build.sh build -DQUMBEL_WERROR=OFF
 exec build/viewer/qumbel

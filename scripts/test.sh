@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: unit and widget tests on Qt's
-# offscreen platform, end-to-end tests on a real X server (Xvfb at 96 dpi)
-# with a real window manager (metacity). The suite runs twice: on the normal
-# build, then on one built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up, builds and runs every test: the static analyser over the
+# project's own code, then unit and widget tests on Qt's offscreen platform
+# and end-to-end tests on a real X server (Xvfb at 96 dpi) with a real window
+# manager (metacity). The suite runs twice: on the normal build, then on one
+# built with AddressSanitizer and UndefinedBehaviorSanitizer. Warnings and
+# analyser findings are errors here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh build
-scripts/build.sh build-sanitize -DQUMBEL_SANITIZE=ON
+scripts/build.sh build -DQUMBEL_WERROR=ON
+scripts/build.sh build-sanitize -DQUMBEL_WERROR=ON -DQUMBEL_SANITIZE=ON
+scripts/analyse.sh build
 
 source scripts/xsession.sh
 

@@ -157,7 +157,7 @@ void LoopTest::doubleClickEndsTheRunningLoop()
     QumbelRun run(*x, pictures);
     QVERIFY2(startAndCatchATick(run) != noPicture, "no tick came after activation");
     x->doubleClick(run.innerPixel(300, 600));
-    QCOMPARE(run.waitForExit(5000), std::optional<int>(0));
+    QCOMPARE(run.waitForExit(), std::optional<int>(0));
 }
 
 QTEST_GUILESS_MAIN(LoopTest)

@@ -12,9 +12,15 @@ using namespace e2e;
 namespace {
 
 constexpr unsigned long escapeKeysym = 0xff1b;
-// Changes of picture in a second that only fast ticks give: 500 ms ticks
-// give 2, and the screen is watched some 30 to 60 times a second.
+// Whether the ticks run fast is told from how often the picture changes
+// while the screen is watched: ticks of the design's period change it at
+// most once a period, and once more at the start of the watch. Fast ticks
+// change it at every look, so a count well above that bound needs only a
+// look every 300 ms, which a busy machine still manages.
+constexpr int watchMs = 3000;
+constexpr int slowTicksChangeAtMost = watchMs / qumbel::design.timer1Interval + 1;
 constexpr int fastChanges = 10;
+static_assert(fastChanges > slowTicksChangeAtMost + 2);
 
 // The keys of the storm: every printable character and the space, with the
 // command keys and the space given more weight. Never Esc.
@@ -39,7 +45,7 @@ public:
                                                QStringLiteral("-screen"), QStringLiteral("0"), screen,
                                                QStringLiteral("-dpi"), QStringLiteral("96"),
                                                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!server_.waitForStarted(5000))
+        if (!server_.waitForStarted(15000))
             return false;
         // Xvfb writes its display number once it accepts clients.
         while (!server_.canReadLine() && server_.waitForReadyRead(10000)) {
@@ -53,7 +59,7 @@ public:
     ~PrivateServer()
     {
         server_.terminate();
-        server_.waitForFinished(5000);
+        server_.waitForFinished(15000);
     }
     QByteArray displayName() const { return displayName_; }
 
@@ -99,7 +105,8 @@ void RobustnessTest::inputStorm()
     int keysTyped = 0, moves = 0, presses = 0, screenshots = 0;
     for (int action = 0; action < actions && clock.elapsed() < budgetMs; ++action) {
         const QRect client = run.client();
-        const QRect surface = client.adjusted(2, 2, 0, 0);
+        constexpr int edge = qumbel::design.picture1EdgePixels;
+        const QRect surface = client.adjusted(edge, edge, 0, 0);
         if (chance(55)) {
             QVERIFY(x->typeKeysym(static_cast<unsigned char>(keys[int(random() % unsigned(keys.size()))])));
             ++keysTyped;
@@ -138,7 +145,7 @@ void RobustnessTest::inputStorm()
     QVERIFY(x->typeKeysym(','));
     QVERIFY2(run.countChanges(3000) >= 3, "the picture did not keep changing after \",\"");
     QVERIFY(x->typeKeysym(escapeKeysym));
-    QCOMPARE(run.waitForExit(5000), std::optional<int>(0));
+    QCOMPARE(run.waitForExit(), std::optional<int>(0));
 }
 
 void RobustnessTest::dragFarOutsideStopsTheTicks_data()
@@ -164,8 +171,8 @@ void RobustnessTest::dragFarOutsideStopsTheTicks()
     bigScreen->giveFocus(run.window());
     QVERIFY2(run.waitForActivation(), "the window never became active on a picture");
     bigScreen->moveTo(run.innerPixel(100, 100));
-    const int changesBefore = run.countChanges(1000);
-    qInfo("%d changes of picture in a second before the drag", changesBefore);
+    const int changesBefore = run.countChanges(watchMs);
+    qInfo("%d changes of picture in %d ms before the drag", changesBefore, watchMs);
     QVERIFY2(changesBefore >= fastChanges, "moves over the surface did not speed the ticks up");
 
     bigScreen->press(LeftButton);
@@ -179,11 +186,11 @@ void RobustnessTest::dragFarOutsideStopsTheTicks()
 
     bigScreen->release(LeftButton);
     bigScreen->moveTo(run.innerPixel(200, 300));
-    const int changesAfter = run.countChanges(1000);
-    qInfo("%d changes of picture in a second after the drag", changesAfter);
+    const int changesAfter = run.countChanges(watchMs);
+    qInfo("%d changes of picture in %d ms after the drag", changesAfter, watchMs);
     QVERIFY2(changesAfter >= fastChanges, "the ticks did not come back fast over the surface");
     QVERIFY(bigScreen->typeKeysym(escapeKeysym));
-    QCOMPARE(run.waitForExit(5000), std::optional<int>(0));
+    QCOMPARE(run.waitForExit(), std::optional<int>(0));
 }
 
 QTEST_GUILESS_MAIN(RobustnessTest)

@@ -117,9 +117,13 @@ void WindowTest::coverLiesInsideASunkenEdge()
 {
     QumbelRun run(*x, pictures);
     QVERIFY2(run.start(), "the program's window did not appear");
+    QVERIFY2(run.waitForActivation(), "the window never became active on a picture");
+    // The cover of the start lasts only until the first tick, which a slow
+    // start may bring first; a pause holds the cover from the next tick on.
+    QVERIFY(x->typeKeysym(' '));
     QImage shot;
     QVERIFY2(run.pollUntil(15000, [&] { return pictures.identify(shot = run.clientShot()) == cover; }),
-             "the cover never showed");
+             "the cover never showed, not even paused");
     // The cover was found from client pixel (2, 2) on, so rows and columns
     // 0 and 1 hold the edge and not the picture.
     const auto lines = edgeLines(shot);
@@ -138,7 +142,7 @@ void WindowTest::escapeEndsTheProgram()
     QVERIFY2(run.start(), "the program's window did not appear");
     QVERIFY2(run.waitForActivation(), "the window never became active on a picture");
     QVERIFY(x->typeKeysym(0xff1b));  // Escape
-    QCOMPARE(run.waitForExit(5000), std::optional<int>(0));
+    QCOMPARE(run.waitForExit(), std::optional<int>(0));
 }
 
 void WindowTest::doubleClickEndsAFreshStart()
@@ -147,7 +151,7 @@ void WindowTest::doubleClickEndsAFreshStart()
     QVERIFY2(run.start(), "the program's window did not appear");
     QVERIFY2(run.waitForActivation(), "the window never became active on a picture");
     x->doubleClick(run.innerPixel(200, 300));
-    QCOMPARE(run.waitForExit(5000), std::optional<int>(0));
+    QCOMPARE(run.waitForExit(), std::optional<int>(0));
 }
 
 QTEST_GUILESS_MAIN(WindowTest)

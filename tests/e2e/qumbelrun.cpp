@@ -1,80 +1,6 @@
 #include "qumbelrun.h"
 
-#include <QElapsedTimer>
-#include <QThread>
-#include <algorithm>
-#include <cstdlib>
-
 namespace e2e {
-
-namespace {
-
-constexpr int edge = 2;                  // the surface's sunken edge, in client pixels
-constexpr QSize seenPicture{398, 700};   // the picture's part that the client area shows
-// The surface draws the decoded picture unscaled, so a match is exact but for
-// a screen that rounds colours; a different frame differs by far more.
-constexpr double maxMeanDifference = 2.0;
-constexpr int sampleStep = 2;            // every other row and column is plenty
-
-QString pictureFile(int picture)
-{
-    return QStringLiteral(QUMBEL_PICTURE_DIR "/%1.jpg").arg(QString::fromLatin1(pictureName(picture)));
-}
-
-}  // namespace
-
-QByteArray pictureName(int picture)
-{
-    if (picture == noPicture)
-        return "none";
-    return QStringLiteral("pic%1").arg(picture, 2, 10, QLatin1Char('0')).toLatin1();
-}
-
-ProgramPictures::ProgramPictures()
-{
-    for (int i = 0; i < int(pictures_.size()); ++i)
-        pictures_[i] = QImage(pictureFile(i), "jpeg").convertToFormat(QImage::Format_RGB32);
-}
-
-bool ProgramPictures::isComplete() const
-{
-    return std::all_of(pictures_.begin(), pictures_.end(), [](const QImage &picture) {
-        return picture.width() >= seenPicture.width() && picture.height() >= seenPicture.height();
-    });
-}
-
-double ProgramPictures::meanDifference(const QImage &clientShot, const QImage &picture) const
-{
-    qint64 sum = 0;
-    qint64 samples = 0;
-    for (int y = 0; y < seenPicture.height(); y += sampleStep) {
-        const auto *shown = reinterpret_cast<const QRgb *>(clientShot.constScanLine(y + edge)) + edge;
-        const auto *drawn = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
-        for (int x = 0; x < seenPicture.width(); x += sampleStep) {
-            sum += std::abs(qRed(shown[x]) - qRed(drawn[x])) + std::abs(qGreen(shown[x]) - qGreen(drawn[x]))
-                   + std::abs(qBlue(shown[x]) - qBlue(drawn[x]));
-            samples += 3;
-        }
-    }
-    return double(sum) / double(samples);
-}
-
-int ProgramPictures::identify(const QImage &clientShot) const
-{
-    if (clientShot.format() != QImage::Format_RGB32 || clientShot.width() < seenPicture.width() + edge
-        || clientShot.height() < seenPicture.height() + edge)
-        return noPicture;
-    int best = noPicture;
-    double bestDifference = maxMeanDifference;
-    for (int i = 0; i < int(pictures_.size()); ++i) {
-        const double difference = meanDifference(clientShot, pictures_[i]);
-        if (difference <= bestDifference) {
-            best = i;
-            bestDifference = difference;
-        }
-    }
-    return best;
-}
 
 QumbelRun::QumbelRun(XSession &x, const ProgramPictures &pictures) : x_(x), pictures_(pictures)
 {
@@ -85,7 +11,7 @@ QumbelRun::~QumbelRun()
 {
     if (isRunning()) {
         process_.kill();
-        process_.waitForFinished(5000);
+        process_.waitForFinished(15000);
         letTheWindowManagerLetGo();
     }
 }
@@ -110,23 +36,15 @@ bool QumbelRun::start(int timeoutMs)
 
 QRect QumbelRun::client() const { return x_.clientRect(window_); }
 
-QPoint QumbelRun::innerPixel(int px, int py) const { return client().topLeft() + QPoint(edge + px, edge + py); }
+QPoint QumbelRun::innerPixel(int px, int py) const
+{
+    constexpr int edge = qumbel::design.picture1EdgePixels;
+    return client().topLeft() + QPoint(edge + px, edge + py);
+}
 
 QImage QumbelRun::clientShot() const { return x_.screenshot(client()); }
 
 int QumbelRun::shownPicture() const { return pictures_.identify(clientShot()); }
-
-bool poll(int timeoutMs, const std::function<bool()> &done, int pollIntervalMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() >= timeoutMs)
-            return false;
-        QThread::msleep(pollIntervalMs);
-    }
-    return true;
-}
 
 bool QumbelRun::pollUntil(int timeoutMs, const std::function<bool()> &done, int pollIntervalMs)
 {
@@ -184,7 +102,7 @@ void QumbelRun::letTheWindowManagerLetGo()
 {
     // Until the window manager has dropped the ended program's window (or
     // died of it), the next test's window could meet it half way.
-    poll(3000, [&] { return !x_.hasWindowManager() || !x_.clientList().contains(window_); });
+    poll(10000, [&] { return !x_.hasWindowManager() || !x_.clientList().contains(window_); });
 }
 
 bool keepWindowManager(XSession &x, QProcess &keeper)
@@ -197,7 +115,7 @@ bool keepWindowManager(XSession &x, QProcess &keeper)
     keeper.setProcessEnvironment(environment);
     keeper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     keeper.start(QStringLiteral("metacity"), {QStringLiteral("--replace")});
-    return keeper.waitForStarted(5000) && poll(10000, [&] { return x.hasWindowManager(); });
+    return keeper.waitForStarted(15000) && poll(15000, [&] { return x.hasWindowManager(); });
 }
 
 }  // namespace e2e

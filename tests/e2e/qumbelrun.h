@@ -1,35 +1,15 @@
-// Runs the built program on an X display and tells which of its own 21
+// Runs the built program on an X display and tells which of its own
 // pictures its window shows.
 #pragma once
 
-#include <QImage>
 #include <QProcess>
-#include <array>
 #include <functional>
 #include <optional>
 
+#include "programpictures.h"
 #include "xsession.h"
 
 namespace e2e {
-
-inline constexpr int noPicture = -1;
-inline constexpr int cover = 0;
-
-// The pictures that the build drew and embedded in the program, decoded here
-// the way the program decodes them.
-class ProgramPictures {
-public:
-    ProgramPictures();
-    bool isComplete() const;
-    // The picture that a screenshot of the client area shows from client
-    // pixel (2, 2) on, or noPicture.
-    int identify(const QImage &clientShot) const;
-
-private:
-    double meanDifference(const QImage &clientShot, const QImage &picture) const;
-
-    std::array<QImage, 21> pictures_;
-};
 
 class QumbelRun {
 public:
@@ -47,7 +27,7 @@ public:
     // window after it is mapped.
     QRect client() const;
     // The root position of pixel (px, py) of the surface's inner area,
-    // whose top-left pixel is client pixel (2, 2).
+    // whose top-left pixel lies just inside the surface's edge.
     QPoint innerPixel(int px, int py) const;
 
     QImage clientShot() const;
@@ -65,8 +45,9 @@ public:
     bool isRunning();
     // Polls until done, or until the time is up or the program has ended.
     bool pollUntil(int timeoutMs, const std::function<bool()> &done, int pollIntervalMs = 10);
-    // The exit code of a normal exit within the time, or nothing.
-    std::optional<int> waitForExit(int timeoutMs);
+    // The exit code of a normal exit within the time, or nothing. Ending
+    // takes a while under the sanitizers' leak check on a busy machine.
+    std::optional<int> waitForExit(int timeoutMs = 15000);
 
 private:
     void letTheWindowManagerLetGo();
@@ -77,16 +58,10 @@ private:
     XWindow window_ = 0;
 };
 
-// Polls until done or until the time is up; whether done.
-bool poll(int timeoutMs, const std::function<bool()> &done, int pollIntervalMs = 10);
-
 // Makes sure that a window manager runs on the session's display: metacity
 // can die of a window that vanishes while it handles it, and the tests after
 // that one still need a window manager. One that is started here runs as a
 // child of keeper and ends with it.
 bool keepWindowManager(XSession &x, QProcess &keeper);
-
-// The picture's file name, for messages.
-QByteArray pictureName(int picture);
 
 }  // namespace e2e

@@ -1,5 +1,8 @@
 #include "xsession.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -126,7 +129,11 @@ void XSession::giveFocus(XWindow window)
     XFlush(display_);
 }
 
-XWindow XSession::findMappedWindowOf(qint64 pid) const
+XWindow XSession::findMappedWindowOf(qint64 pid) const { return searchWindowOf(pid, true); }
+
+XWindow XSession::findWindowOf(qint64 pid) const { return searchWindowOf(pid, false); }
+
+XWindow XSession::searchWindowOf(qint64 pid, bool mappedOnly) const
 {
     const Atom pidAtom = atom("_NET_WM_PID");
     std::function<Window(Window)> search = [&](Window parent) -> Window {
@@ -138,7 +145,7 @@ XWindow XSession::findMappedWindowOf(qint64 pid) const
         Window found = 0;
         for (unsigned int i = 0; i < count && !found; ++i) {
             const auto pids = propertyItems<long>(display_, children[i], pidAtom, XA_CARDINAL);
-            if (!pids.empty() && pids.front() == pid && isViewable(children[i]))
+            if (!pids.empty() && pids.front() == pid && (!mappedOnly || isViewable(children[i])))
                 found = children[i];
             else
                 found = search(children[i]);
@@ -292,6 +299,18 @@ bool XSession::takeError()
     const bool seen = errorSeen;
     errorSeen = false;
     return seen;
+}
+
+bool poll(int timeoutMs, const std::function<bool()> &done, int pollIntervalMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() >= timeoutMs)
+            return false;
+        QThread::msleep(pollIntervalMs);
+    }
+    return true;
 }
 
 }  // namespace e2e

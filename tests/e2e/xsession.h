@@ -1,6 +1,7 @@
 // A client of a real X server that does what a user and a screen reader of
 // the program would: finds its window, reads what the window manager and the
 // program say about it, takes screenshots and sends real input via XTest.
+// The end-to-end tests and the benchmarks both drive the program with it.
 #pragma once
 
 #include <QByteArray>
@@ -12,6 +13,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,6 +49,8 @@ public:
 
     // The top-level window that the process with this id has mapped, or 0.
     XWindow findMappedWindowOf(qint64 pid) const;
+    // The window that the process with this id has created, mapped or not, or 0.
+    XWindow findWindowOf(qint64 pid) const;
     bool isViewable(XWindow window) const;
     // The window that holds the keyboard focus (PointerRoot: the one under the pointer).
     XWindow focusWindow() const;
@@ -77,6 +81,7 @@ public:
     void sync() const;
 
 private:
+    XWindow searchWindowOf(qint64 pid, bool mappedOnly) const;
     explicit XSession(_XDisplay *display);
     unsigned long atom(const char *name) const;
     int keycodeWithLevel(unsigned long keysym, int *level) const;
@@ -86,5 +91,8 @@ private:
     _XDisplay *display_;
     XWindow root_;
 };
+
+// Polls until done or until the time is up; whether done.
+bool poll(int timeoutMs, const std::function<bool()> &done, int pollIntervalMs = 10);
 
 }  // namespace e2e

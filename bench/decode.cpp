@@ -14,6 +14,7 @@
 
 #include "benchkit.h"
 #include "design.h"
+#include "picturefiles.h"
 #include "pictures.h"
 
 namespace {
@@ -24,7 +25,7 @@ std::vector<Bytes> embeddedFiles()
 {
     std::vector<Bytes> files;
     for (int i = 0; i < qumbel::design.imageCount; ++i) {
-        QFile file(QStringLiteral(":/frames/pic%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+        QFile file(QStringLiteral(":/frames/") + frames::pictureFileName(i));
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error("no embedded picture " + std::to_string(i));
         const QByteArray data = file.readAll();

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "picturefiles.h"
+
 namespace e2e {
 
 namespace {
@@ -21,7 +23,7 @@ constexpr qint64 samples = qint64((seenPicture.width() + sampleStep - 1) / sampl
 
 QString pictureFile(int picture)
 {
-    return QStringLiteral(QUMBEL_PICTURE_DIR "/%1.jpg").arg(QString::fromLatin1(pictureName(picture)));
+    return QStringLiteral(QUMBEL_PICTURE_DIR "/") + frames::pictureFileName(picture);
 }
 
 }  // namespace
@@ -30,7 +32,7 @@ QByteArray pictureName(int picture)
 {
     if (picture == noPicture)
         return "none";
-    return QStringLiteral("pic%1").arg(picture, 2, 10, QLatin1Char('0')).toLatin1();
+    return frames::pictureFileName(picture).toLatin1();
 }
 
 ProgramPictures::ProgramPictures()

@@ -258,7 +258,26 @@ bool Qumbel::eventFilter(QObject *watched, QEvent *event)
     // never stays blank.
     if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
         raiseActivate();
+    else if (watched == windowHandle() && event->type() == QEvent::WindowStateChange && event->spontaneous())
+        stayNormal();
     return QWidget::eventFilter(watched, event);
+}
+
+void Qumbel::stayNormal()
+{
+    // On X the window manager honours the fixed size. A Wayland compositor
+    // may maximise the window all the same (weston's Super+Shift+M, the
+    // maximise button of the toolkit's own frame), and the next frame, drawn
+    // at the fixed size, is then a protocol error that ends the connection.
+    // Asking to be normal again is not enough: weston answers with no new
+    // state while the window has drawn nothing since, and drawing is the
+    // error. So the window gives up that surface before drawing on it, and
+    // shows again as a new, normal one.
+    if (x11::active() || !(windowHandle()->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    windowHandle()->setWindowStates(Qt::WindowNoState);  // else the new surface asks for the old state
+    hide();
+    show();
 }
 
 void Qumbel::raiseActivate()

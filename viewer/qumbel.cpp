@@ -230,6 +230,7 @@ bool Qumbel::event(QEvent *event)
         // Show comes before the window is mapped.
         placeBeforeMapping();
         windowHandle()->installEventFilter(this);
+        connect(windowHandle(), &QWindow::windowStateChanged, this, &Qumbel::stayNormal);
         framePollStarted_.start();
         framePoll_.start(10);
     }
@@ -258,22 +259,21 @@ bool Qumbel::eventFilter(QObject *watched, QEvent *event)
     // never stays blank.
     if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
         raiseActivate();
-    else if (watched == windowHandle() && event->type() == QEvent::WindowStateChange && event->spontaneous())
-        stayNormal();
     return QWidget::eventFilter(watched, event);
 }
 
-void Qumbel::stayNormal()
+void Qumbel::stayNormal(Qt::WindowState state)
 {
-    // On X the window manager honours the fixed size. A Wayland compositor
-    // may maximise the window all the same (weston's Super+Shift+M, the
-    // maximise button of the toolkit's own frame), and the next frame, drawn
-    // at the fixed size, is then a protocol error that ends the connection.
-    // Asking to be normal again is not enough: weston answers with no new
-    // state while the window has drawn nothing since, and drawing is the
-    // error. So the window gives up that surface before drawing on it, and
-    // shows again as a new, normal one.
-    if (x11::active() || !(windowHandle()->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    // On X the window manager honours the fixed size and the title-only bar.
+    // On Wayland the toolkit's own frame has minimise and maximise buttons
+    // all the same, and a compositor may maximise the window by its own
+    // means (weston's Super+Shift+M). Maximised, the next frame, drawn at
+    // the fixed size, is a protocol error that ends the connection; asking
+    // to be normal again is not enough, since weston answers with no new
+    // state while the window has drawn nothing since. Minimised, the window
+    // may have no way back. So the window gives up that surface before it
+    // draws on it again, and shows at once as a new, normal one.
+    if (state == Qt::WindowNoState || x11::active())
         return;
     windowHandle()->setWindowStates(Qt::WindowNoState);  // else the new surface asks for the old state
     hide();

@@ -269,25 +269,35 @@ void WaylandTest::onXwaylandWhereThePlatformIsNotChosen()
 
 namespace {
 
-// How the window is maximised on the compositor, if at all.
-enum class Maximise { No, ByShortcut, ByFrameButton };
+// What the user does to the window on the compositor.
+enum class Action { None, MaximiseByShortcut, MaximiseButton, MinimiseButton };
+
+// Where the toolkit's frame puts a button: its middle, from the frame's
+// right edge and top. The buttons are 18 pixels wide, 5 apart and 8 from
+// the right edge, in the middle of the 30-pixel title bar.
+QPoint frameButton(const QRect &frame, Action button)
+{
+    const int fromRight = button == Action::MaximiseButton ? 39 : 62;
+    return QPoint(frame.right() - fromRight, frame.top() + 15);
+}
 
 }  // namespace
 
 void WaylandTest::onWaylandWhereTheUserChoosesIt_data()
 {
-    QTest::addColumn<Maximise>("maximise");
+    QTest::addColumn<Action>("action");
     QTest::addColumn<bool>("racing");  // the loop at its shortest period, 1 ms
 
-    QTest::newRow("left alone") << Maximise::No << false;
-    QTest::newRow("Super+Shift+M") << Maximise::ByShortcut << false;
-    QTest::newRow("Super+Shift+M, racing") << Maximise::ByShortcut << true;
-    QTest::newRow("maximise button") << Maximise::ByFrameButton << false;
+    QTest::newRow("left alone") << Action::None << false;
+    QTest::newRow("Super+Shift+M") << Action::MaximiseByShortcut << false;
+    QTest::newRow("Super+Shift+M, racing") << Action::MaximiseByShortcut << true;
+    QTest::newRow("maximise button") << Action::MaximiseButton << false;
+    QTest::newRow("minimise button") << Action::MinimiseButton << false;
 }
 
 void WaylandTest::onWaylandWhereTheUserChoosesIt()
 {
-    QFETCH(Maximise, maximise);
+    QFETCH(Action, action);
     QFETCH(bool, racing);
     // The pointer's image, drawn on the compositor's screen, stays clear of
     // the frame that the screenshots look for; the keys go to the window
@@ -298,7 +308,7 @@ void WaylandTest::onWaylandWhereTheUserChoosesIt()
     const auto focused = program.waitFor(keyboardEnters, 0);
     QVERIFY2(focused, qPrintable(QStringLiteral("the window never got the keyboard:\n") + program.lastWords()));
 
-    if (maximise != Maximise::No) {
+    if (action != Action::None) {
         const auto frame = settledFrame(*input_, screen_);
         QVERIFY2(frame, "no frame of the window on the screen");
         if (racing) {
@@ -307,25 +317,28 @@ void WaylandTest::onWaylandWhereTheUserChoosesIt()
             pointAt(frame->center());
             QVERIFY2(program.waitFor(pointerMoves, before), "the pointer never came over the window");
         }
-        if (maximise == Maximise::ByShortcut) {
+        const qsizetype acted = program.now();
+        if (action == Action::MaximiseByShortcut) {
             QVERIFY(input_->typeChord({superKeysym, shiftKeysym, mKeysym}));
         } else {
-            // The toolkit's frame puts it second from the right in its 30-pixel
-            // title bar: 18 pixels wide, 5 apart, 8 from the right edge. It
-            // is pressed once the window has seen the pointer come.
-            const qsizetype before = program.now();
-            pointAt(QPoint(frame->right() - 39, frame->top() + 15));
-            QVERIFY2(program.waitFor(pointerMoves, before), "the pointer never came over the window");
+            // Pressed once the window has seen the pointer come.
+            pointAt(frameButton(*frame, action));
+            QVERIFY2(program.waitFor(pointerMoves, acted), "the pointer never came over the window");
             input_->press(LeftButton);
             input_->release(LeftButton);
             pointAt(corner);
         }
-        const auto maximised = program.waitFor(sizeImposed, *focused);
-        QVERIFY2(maximised, qPrintable(QStringLiteral("the compositor never maximised the window:\n") + program.lastWords()));
-        // The compositor gives the keyboard back to the window after it.
-        QVERIFY2(program.waitFor(keyboardEnters, *maximised),
-                 qPrintable(QStringLiteral("maximised, the window lost the keyboard or the program ended:\n")
-                            + program.lastWords()));
+        qsizetype since = acted;
+        if (action == Action::MaximiseByShortcut) {
+            // The compositor's own shortcut: it maximises whatever the window says.
+            const auto maximised = program.waitFor(sizeImposed, acted);
+            QVERIFY2(maximised,
+                     qPrintable(QStringLiteral("the compositor never maximised the window:\n") + program.lastWords()));
+            since = *maximised;
+        }
+        // The window has the keyboard again, and shows as before.
+        QVERIFY2(program.waitFor(keyboardEnters, since),
+                 qPrintable(QStringLiteral("the window lost the keyboard or the program ended:\n") + program.lastWords()));
         const auto after = settledFrame(*input_, screen_);
         QVERIFY2(after && after->size() == frame->size(),
                  qPrintable(QStringLiteral("the frame, %1 x %2 before, is now %3 x %4")

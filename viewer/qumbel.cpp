@@ -230,6 +230,7 @@ bool Qumbel::event(QEvent *event)
         // Show comes before the window is mapped.
         placeBeforeMapping();
         windowHandle()->installEventFilter(this);
+        connect(windowHandle(), &QWindow::windowStateChanged, this, &Qumbel::stayNormal);
         framePollStarted_.start();
         framePoll_.start(10);
     }
@@ -259,6 +260,24 @@ bool Qumbel::eventFilter(QObject *watched, QEvent *event)
     if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
         raiseActivate();
     return QWidget::eventFilter(watched, event);
+}
+
+void Qumbel::stayNormal(Qt::WindowState state)
+{
+    // On X the window manager honours the fixed size and the title-only bar.
+    // On Wayland the toolkit's own frame has minimise and maximise buttons
+    // all the same, and a compositor may maximise the window by its own
+    // means (weston's Super+Shift+M). Maximised, the next frame, drawn at
+    // the fixed size, is a protocol error that ends the connection; asking
+    // to be normal again is not enough, since weston answers with no new
+    // state while the window has drawn nothing since. Minimised, the window
+    // may have no way back. So the window gives up that surface before it
+    // draws on it again, and shows at once as a new, normal one.
+    if (state == Qt::WindowNoState || x11::active())
+        return;
+    windowHandle()->setWindowStates(Qt::WindowNoState);  // else the new surface asks for the old state
+    hide();
+    show();
 }
 
 void Qumbel::raiseActivate()

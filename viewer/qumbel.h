@@ -92,6 +92,7 @@ private:
     QPoint centredFramePosition(QSize frame) const;
     void placeBeforeMapping();
     void centreOnceFramed();
+    void stayNormal(Qt::WindowState state);
 
     // Declared before Picture1: creating a child already sends the window events.
     bool activateRaised_ = false;

@@ -261,6 +261,24 @@ bool XSession::typeKeysym(unsigned long keysym)
     return true;
 }
 
+bool XSession::typeChord(const QList<unsigned long> &keysyms)
+{
+    QList<unsigned> keycodes;
+    for (const unsigned long keysym : keysyms) {
+        int level = 0;
+        const int keycode = keycodeWithLevel(keysym, &level);
+        if (!keycode)
+            return false;
+        keycodes.append(unsigned(keycode));
+    }
+    for (const unsigned keycode : std::as_const(keycodes))
+        XTestFakeKeyEvent(display_, keycode, True, CurrentTime);
+    for (auto keycode = keycodes.crbegin(); keycode != keycodes.crend(); ++keycode)
+        XTestFakeKeyEvent(display_, *keycode, False, CurrentTime);
+    XFlush(display_);
+    return true;
+}
+
 void XSession::moveTo(QPoint rootPosition)
 {
     XTestFakeMotionEvent(display_, -1, rootPosition.x(), rootPosition.y(), CurrentTime);

@@ -71,6 +71,9 @@ public:
 
     // Real input, as the server sees it from a keyboard and a mouse.
     bool typeKeysym(unsigned long keysym);  // false when the keymap lacks it
+    // Keys held down together, pressed in order and released in reverse, as
+    // a desktop's shortcuts are typed; false when the keymap lacks one.
+    bool typeChord(const QList<unsigned long> &keysyms);
     void moveTo(QPoint rootPosition);
     void press(MouseButton button);
     void release(MouseButton button);

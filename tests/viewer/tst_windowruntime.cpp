@@ -75,13 +75,21 @@ void TestWindowRuntime::centredOnTheScreen()
 {
     showAndActivate();
     const QRect screen = window_->screen()->availableGeometry();
-    const QRect frame = window_->frameGeometry();
     // Equal margins; where the spare space is odd, the extra pixel may go
-    // to either side.
-    const int left = frame.left() - screen.left(), right = screen.right() - frame.right();
-    const int top = frame.top() - screen.top(), bottom = screen.bottom() - frame.bottom();
-    QVERIFY2(qAbs(left - right) <= 1, qPrintable(QStringLiteral("left %1, right %2").arg(left).arg(right)));
-    QVERIFY2(qAbs(top - bottom) <= 1, qPrintable(QStringLiteral("top %1, bottom %2").arg(top).arg(bottom)));
+    // to either side. The frame may come some time after the window shows,
+    // and the window is centred again then.
+    const auto margins = [&] {
+        const QRect frame = window_->frameGeometry();
+        return QStringLiteral("left %1, right %2, top %3, bottom %4")
+            .arg(frame.left() - screen.left()).arg(screen.right() - frame.right())
+            .arg(frame.top() - screen.top()).arg(screen.bottom() - frame.bottom());
+    };
+    const auto centred = [&] {
+        const QRect frame = window_->frameGeometry();
+        return qAbs((frame.left() - screen.left()) - (screen.right() - frame.right())) <= 1
+               && qAbs((frame.top() - screen.top()) - (screen.bottom() - frame.bottom())) <= 1;
+    };
+    QTRY_VERIFY2(centred(), qPrintable(margins()));
 }
 
 void TestWindowRuntime::samePeriodKeepsTheWait()
@@ -90,14 +98,16 @@ void TestWindowRuntime::samePeriodKeepsTheWait()
     // the wait, the loop would never tick while the mouse moves.
     Qumbel &w = *window_;
     QCOMPARE(w.Timer1().interval(), 500);
-    QTRY_VERIFY(w.Timer1().remainingTime() <= 400);
+    // Half the wait gone: a wait begun again would show plainly, even on a
+    // machine that stalls for a while between two lines.
+    QTRY_VERIFY(w.Timer1().remainingTime() <= 250);
     moveTo(w, 1000.0f, 249.5f);  // 1000 * 249.5 / 500 + 1 = 500 ms again
     QCOMPARE(w.Timer1().interval(), 500);
-    QVERIFY2(w.Timer1().remainingTime() <= 400, "the wait began again");
+    QVERIFY2(w.Timer1().remainingTime() <= 250, "the wait began again");
 
     moveTo(w, 1000.0f, 250.0f);  // 501 ms: a new period starts a new wait
     QCOMPARE(w.Timer1().interval(), 501);
-    QVERIFY(w.Timer1().remainingTime() > 400);
+    QVERIFY(w.Timer1().remainingTime() > 250);
 }
 
 // Keeps WindowActivate from the window, as on an X server where the window

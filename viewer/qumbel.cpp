@@ -313,7 +313,8 @@ void reportRunTimeFailure(const char *what)
 
 void Qumbel::endWithFailure(const char *what)
 {
-    // The message box runs events of its own: none may reach a handler.
+    // The message box runs events of its own: none may reach a handler, and
+    // the timer need not wake the program while the user reads it.
     ending_ = true;
     timer1_.stop();
     reportRunTimeFailure(what);
